@@ -1,0 +1,164 @@
+// Simplified Bishop: checks of the command, slicing of the arc and the fixed-point iteration
+// F = [Σ (c b + (W - U) tan φ)/mα + Σ Gt + Σ Rw] / Σ (W sin α + kh W cos α).
+#include "analysis/bishop.h"
+
+#include <cmath>
+
+#include "geometry/geometria.h"
+
+namespace talud {
+
+namespace {
+
+// The first soil without properties, named as the messages name it; -1 when all have them.
+int sueloSinPropiedades(const Estudio& e, std::string& nombre) {
+    for (std::size_t j = 0; j < e.suelos.size(); ++j) {
+        if (e.suelos[j].SinPropiedades()) {
+            if (j == 0 || j > e.interfaces.size()) {
+                nombre = e.suelos[j].Nombre;
+            } else {
+                nombre = "Interface <" + e.interfaces[j - 1].Nombre + ">";
+            }
+            return static_cast<int>(j);
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+void ResolverBishop(const CorteBishop& corte, const OpcionesCalculo& op, ResultadoBishop& r) {
+    const std::vector<DovelaBishop>& ds = corte.dovelas;
+    r.F = 1.0F;
+    r.iteraciones = 0;
+    r.pasadas.clear();
+    if (ds.empty()) {
+        r.estado = Estado::SuperficieInvalida;
+        r.mensaje = Mensaje::CirculoNoValido;
+        return;
+    }
+    // The parts that do not depend on the factor.
+    double sumaMotora = 0.0;
+    double sumaGt = 0.0;
+    double sumaRw = 0.0;
+    for (const DovelaBishop& d : ds) {
+        sumaMotora += d.W * d.sinA + d.S;
+        sumaGt += d.Gt;
+        sumaRw += d.Rw;
+    }
+    if (!std::isfinite(sumaMotora) || !std::isfinite(sumaGt) || !std::isfinite(sumaRw)) {
+        r.estado = Estado::NoConvergente;
+        r.mensaje = Mensaje::ValorNoFinito;
+        return;
+    }
+    if (sumaMotora == 0.0) {
+        r.estado = Estado::NoConvergente;
+        r.mensaje = Mensaje::SumaMotoraNula;
+        return;
+    }
+    for (;;) {
+        const double Fprevio = r.F;
+        PasadaBishop* pasada = nullptr;
+        if (op.modoTabla) {
+            r.pasadas.emplace_back();
+            pasada = &r.pasadas.back();
+            pasada->malpha.resize(ds.size());
+            pasada->resistente.resize(ds.size());
+        }
+        double sumaResistente = 0.0;
+        for (std::size_t i = 0; i < ds.size(); ++i) {
+            const DovelaBishop& d = ds[i];
+            const double ma = d.cosA * (1.0 + d.tanA * d.tanPhi / Fprevio);
+            if (ma == 0.0) {
+                r.estado = Estado::NoConvergente;
+                r.mensaje = Mensaje::DenominadorNulo;
+                if (pasada != nullptr) {
+                    r.pasadas.pop_back();
+                }
+                return;
+            }
+            const double parte = (d.c * d.b + (d.W - d.U) * d.tanPhi) / ma;
+            sumaResistente += parte + d.Gt + d.Rw;
+            if (pasada != nullptr) {
+                pasada->malpha[i] = ma;
+                pasada->resistente[i] = parte;
+            }
+        }
+        const float F = static_cast<float>(sumaResistente / sumaMotora);
+        if (!std::isfinite(sumaResistente) || !std::isfinite(F)) {
+            r.estado = Estado::NoConvergente;
+            r.mensaje = Mensaje::ValorNoFinito;
+            if (op.modoTabla) {
+                r.pasadas.pop_back();
+            }
+            return;
+        }
+        r.F = F;
+        ++r.iteraciones;
+        if (pasada != nullptr) {
+            pasada->sumaResistente = sumaResistente;
+            pasada->sumaMotora = sumaMotora;
+            pasada->sumaGt = sumaGt;
+            pasada->F = F;
+        }
+        if (std::fabs(Fprevio - static_cast<double>(F)) <= op.epsilon) {
+            r.estado = Estado::Convergido;
+            r.mensaje = Mensaje::Ninguno;
+            return;
+        }
+        if (F == 0.0F) {
+            // mα would need a division by zero in the next pass.
+            r.estado = Estado::NoConvergente;
+            r.mensaje = Mensaje::DenominadorNulo;
+            return;
+        }
+        if (op.alIterar && !op.alIterar(r.iteraciones, F)) {
+            r.estado = Estado::Cancelado;
+            r.mensaje = Mensaje::Cancelado;
+            return;
+        }
+        if (op.maxIteraciones > 0 && r.iteraciones >= op.maxIteraciones) {
+            r.estado = Estado::NoConvergente;
+            r.mensaje = Mensaje::SinConvergencia;
+            return;
+        }
+    }
+}
+
+ResultadoBishop CalcularFSBishop(Estudio& e, const OpcionesCalculo& op) {
+    ResultadoBishop r;
+    r.estado = Estado::FaltanDatos;
+    if (!e.ejes.EjesDefinidos()) {
+        r.mensaje = Mensaje::SinEjes;
+        return r;
+    }
+    if (e.superficie.n() < 2) {
+        r.mensaje = Mensaje::SinSuperficie;
+        return r;
+    }
+    if (!(e.anchoDovela > 0.0F)) {
+        r.mensaje = Mensaje::SinAnchoDovela;
+        return r;
+    }
+    double xA = 0.0;
+    double yA = 0.0;
+    if (!PuntoEntrada(e, xA, yA) ||
+        (static_cast<double>(e.circulo.Xc) == xA && static_cast<double>(e.circulo.Yc) == yA)) {
+        r.mensaje = Mensaje::SinCirculo;
+        return r;
+    }
+    if (sueloSinPropiedades(e, r.nombre) >= 0) {
+        r.mensaje = Mensaje::SinPropiedades;
+        return r;
+    }
+    if (!ArcoFalla(e)) {
+        r.estado = Estado::SuperficieInvalida;
+        r.mensaje = Mensaje::NoCortaTerreno;
+        return r;
+    }
+    r.corte = CalcularDovelas(e);
+    ResolverBishop(r.corte, op, r);
+    return r;
+}
+
+}  // namespace talud

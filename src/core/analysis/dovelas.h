@@ -1,0 +1,109 @@
+// Cutting the sliding mass into sections and slices: division abscissas, section properties
+// (water ratio, average unit weight, base soil), the active reinforcement layers, vertical
+// loads, the reservoir shore and water force, and the slices of a failure circle.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "model/estudio.h"
+
+namespace talud {
+
+// A reinforcement layer that meets the ground surface, with its start abscissa X0.
+struct CapaActiva {
+    int indice = 0;  // 0-based index in Estudio::capasGeotextil
+    float Y = 0.0F;
+    float L = 0.0F;
+    float X0 = 0.0F;
+};
+
+// The active reinforcement layers, found from the ground surface as the drawing finds them.
+std::vector<CapaActiva> CapasActivas(const Estudio& e);
+
+// A strip between two consecutive division abscissas. Corners: 0 = (x1, ground), 1 = (x2,
+// ground), 2 = (x2, base), 3 = (x1, base). Properties as the slicing finds them.
+struct Seccion {
+    double x1 = 0.0;
+    double x2 = 0.0;
+    std::array<Punto, 4> esquinas{};
+    float rw = 0.0F;     // water ratio from the section's corners (kept for reference)
+    float gamma = 0.0F;  // average unit weight [T/m3]
+    float c = 0.0F;      // base cohesion [T/m2]
+    float phi = 0.0F;    // base friction angle [degrees]
+    int suelo = 0;       // base soil
+};
+
+// Properties of a section given its corner elevations (ground at x1, x2 and base at x2, x1).
+void PropiedadesSeccion(const Estudio& e, Seccion& s);
+
+// Total vertical load [Ton] on (xl, xr]: point loads with xl < X <= xr and the overlapping part
+// of every strip load. `soloDistribuidas` receives the strip part alone.
+double CargaVerticalEn(const Estudio& e, double xl, double xr, double* soloDistribuidas = nullptr);
+
+// Mean water-table elevation over [xl, xr] from its line at both ends; false when the water
+// table does not span both abscissas.
+bool CotaFreaticaMedia(const Estudio& e, double xl, double xr, double& w);
+
+// The reservoir shore: the first ground segment rising through the reservoir level, crossed by
+// the horizontal from (0, level) to (Xmax, level). False when there is none.
+bool OrillaEmbalse(const Estudio& e, double& xS, double& yS);
+
+// Reservoir water on a slice top from (xl, gl) to (xr, gr): force normal to the top [Ton] and
+// its point of application, one third of the top from its left end. Zero force when the slice
+// is not under water.
+struct AguaEmbalse {
+    double P = 0.0;
+    double Lt = 0.0;
+    double xp = 0.0;
+    double yp = 0.0;
+};
+AguaEmbalse EmpujeEmbalse(const Estudio& e, double xl, double gl, double xr, double gr, double xOrilla);
+
+// Division abscissas closer than this [m] are one boundary; it also extends the ends of lines.
+inline constexpr double kToleranciaAbscisa = 1e-3;
+
+// At most this many slices per section, whatever the slice width.
+inline constexpr int kMaxDovelasSeccion = 10000;
+
+// Elevation y of a polyline at x (first segment holding x, left to right); an abscissa within
+// kToleranciaAbscisa beyond either end takes the elevation of the end segment. False when no
+// segment holds x.
+bool CotaLinea(const Polilinea& l, double x, double& y);
+
+// Sorts the abscissas and keeps one of each group closer than kToleranciaAbscisa.
+void OrdenarAbscisas(std::vector<double>& xs);
+
+// One slice of a failure circle, with every quantity of the simplified Bishop equation.
+struct DovelaBishop {
+    int seccion = 0;  // 1-based section number
+    int k = 0;        // slice number within its section
+    int numero = 0;   // global slice number, 1..m left to right
+    double xl = 0, xr = 0, b = 0;
+    double gl = 0, gr = 0, gm = 0;  // ground elevations at the edges and middle
+    double bl = 0, br = 0, bm = 0;  // base elevations on the circle
+    double h = 0;                   // height at mid-width
+    double ln = 0;                  // base length
+    double cosA = 0, sinA = 0, tanA = 0;
+    double Q = 0;   // vertical load [Ton]
+    double W = 0;   // weight including the load [Ton]
+    double U = 0;   // pore-water force on the base [Ton]
+    double rw = 0;  // the slice's water ratio U / (h b)
+    double rm = 0;  // distance from the centre to the slice's mid point
+    double S = 0;   // seismic driving term
+    double Gt = 0;  // reinforcement resisting term
+    double Rw = 0;  // reservoir resisting term
+    double c = 0;   // base cohesion
+    double phi = 0; // base friction angle [degrees]
+    double tanPhi = 0;
+};
+
+// Sections and slices of the current failure circle. Requires ArcoFalla to have returned true.
+struct CorteBishop {
+    std::vector<Seccion> secciones;
+    std::vector<DovelaBishop> dovelas;
+    double xOrilla = 0.0;
+};
+CorteBishop CalcularDovelas(const Estudio& e);
+
+}  // namespace talud

@@ -1,0 +1,108 @@
+// Texts of the factor-of-safety messages in Spanish and English.
+#include "analysis/mensajes.h"
+
+namespace talud {
+
+namespace {
+std::string sentido(const std::string& primera, bool ingles) {
+    if (ingles) {
+        return primera + "\nfrom left to right, necessary condition\nfor the right analysis of the "
+                         "slope model.\n\nPlease make any necessary adjustments.";
+    }
+    return primera + "\nde izquierda a derecha, condición necesaria \npara el correcto "
+                     "funcionamiento del programa.\n\nPor favor corrija esta situación si es "
+                     "necesario.";
+}
+}  // namespace
+
+std::string TextoMensaje(Mensaje m, bool ingles, const std::string& nombre) {
+    switch (m) {
+    case Mensaje::Ninguno:
+        return {};
+    case Mensaje::SinEjes:
+        return ingles ? "You must specify Axes values" : "No se han definido los valores de los Ejes";
+    case Mensaje::SinSuperficie:
+        return ingles ? "You must define the slope surface" : "No se ha definido la superficie";
+    case Mensaje::SinAnchoDovela:
+        return ingles ? "You must specify a slice width" : "No se han definido el ancho de dovela";
+    case Mensaje::SinCirculo:
+        return ingles ? "There's no Failure Surface" : "No hay Círculo de Falla";
+    case Mensaje::SinPropiedades:
+        return (ingles ? "You must specify Physical properties for "
+                       : "No se han definido las propiedades físicas de la ") +
+               nombre;
+    case Mensaje::NoCortaTerreno:
+        return ingles ? "Failure Surface does not intercept the slope"
+                      : "La Superficie de Falla no Corta el Terreno";
+    case Mensaje::CirculoNoValido:
+        return ingles ? "Actual circle does not define a valid failure surface"
+                      : "El círculo actual no define una superficie de falla válida";
+    case Mensaje::SuperficieNoValida:
+        return ingles ? "Current failure surface is not valid"
+                      : "La superficie de falla no es válida";
+    case Mensaje::LineaNoValida:
+        // This message exists in Spanish only.
+        return "La línea actual no define una superficie de falla válida";
+    case Mensaje::SentidoSuperficie:
+        return sentido(ingles ? "It seems that the surface has not been drawn"
+                              : "Al parecer la superficie no ha sido dibujada",
+                       ingles);
+    case Mensaje::SentidoInterface:
+        return sentido(ingles ? "It seems that interface " + nombre + " has not been drawn"
+                              : "Al parecer la interfaz " + nombre + " no ha sido dibujada",
+                       ingles);
+    case Mensaje::SentidoFreatico:
+        return sentido(ingles ? "It seems that the water table has not been drawn"
+                              : "Al parecer el Nivel Freático no ha sido dibujado",
+                       ingles);
+    case Mensaje::SentidoSuperficieFalla:
+        return sentido(ingles ? "It seems that the failure surface has not been drawn"
+                              : "Al parecer la Superficie de falla no ha sido dibujada",
+                       ingles);
+    case Mensaje::JanbuNoConvergente:
+        // This message exists in Spanish only.
+        return "El método de JANBU no es convergente para\nesta superficie de falla particular; "
+               "elija otra\nsimilar y recalcule el Factor de Seguridad\n\n";
+    case Mensaje::SinConvergencia:
+        return ingles ? "The Security Factor does not settle; choose another similar failure "
+                        "surface"
+                      : "El Factor de Seguridad no se estabiliza; elija otra superficie de falla "
+                        "similar";
+    case Mensaje::SumaMotoraNula:
+        return ingles ? "The sum of driving forces is zero: the Security Factor cannot be "
+                        "computed for this failure surface"
+                      : "La suma de las fuerzas motoras es nula: no se puede calcular el Factor "
+                        "de Seguridad de esta superficie de falla";
+    case Mensaje::DenominadorNulo:
+        return ingles ? "A slice gives a zero denominator (m alpha = 0): the Security Factor "
+                        "cannot be computed for this failure surface"
+                      : "Una dovela da un denominador nulo (m alfa = 0): no se puede calcular el "
+                        "Factor de Seguridad de esta superficie de falla";
+    case Mensaje::ValorNoFinito:
+        return ingles ? "The calculation gave a value that is not a number: check the data of "
+                        "the model"
+                      : "El cálculo dio un valor que no es un número: revise los datos del "
+                        "modelo";
+    case Mensaje::Cancelado:
+        return ingles ? "Calculation stopped" : "Cálculo interrumpido";
+    }
+    return {};
+}
+
+const char* NombreEstado(Estado e) {
+    switch (e) {
+    case Estado::Convergido:
+        return "converged";
+    case Estado::NoConvergente:
+        return "not-convergent";
+    case Estado::SuperficieInvalida:
+        return "invalid-surface";
+    case Estado::FaltanDatos:
+        return "missing-data";
+    case Estado::Cancelado:
+        return "cancelled";
+    }
+    return "";
+}
+
+}  // namespace talud

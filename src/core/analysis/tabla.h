@@ -1,0 +1,31 @@
+// The calculation tables as data: cells exactly as the table window, its printout, the export
+// and the clipboard show them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "analysis/bishop.h"
+#include "analysis/janbu.h"
+
+namespace talud {
+
+struct TablaCalculo {
+    std::vector<std::vector<std::string>> celdas;  // [row][column]; row 0 (and 1 for janbu) headings
+    int filasFijas = 1;
+    [[nodiscard]] int filas() const { return static_cast<int>(celdas.size()); }
+    [[nodiscard]] int columnas() const { return celdas.empty() ? 0 : static_cast<int>(celdas[0].size()); }
+};
+
+// Number forms of the tables: "Fixed" (at least one digit, two decimals), "###0", "##0.00 ".
+std::string FormatoFixed(double v);
+std::string FormatoEntero(double v);
+std::string FormatoFS(double v);  // "##0.00 " of the absolute value, with its trailing blank
+
+TablaCalculo TablaBishop(const Estudio& e, const ResultadoBishop& r, bool ingles);
+TablaCalculo TablaJanbu(const ResultadoJanbu& r, bool ingles);
+
+// Tab-separated text of a table (rows by lines), for the clipboard and the text export.
+std::string TextoTabulado(const TablaCalculo& t);
+
+}  // namespace talud

@@ -1,0 +1,429 @@
+// Batch mode: arguments, the study summary, conversion to the current file version and the
+// factors of safety of every surface of a study, as text or JSON.
+#include "batch/lote.h"
+
+#include <charconv>
+#include <cmath>
+#include <ostream>
+#include <sstream>
+
+#include "analysis/bishop.h"
+#include "analysis/janbu.h"
+#include "analysis/tabla.h"
+#include "model/archivo.h"
+
+namespace talud {
+
+namespace {
+
+const char* nombrePrograma(Programa p) { return p == Programa::Bishop ? "bishop" : "janbu"; }
+
+bool leerReal(const std::string& s, double& v) {
+    const char* fin = s.data() + s.size();
+    auto res = std::from_chars(s.data(), fin, v);
+    return res.ec == std::errc() && res.ptr == fin && std::isfinite(v);
+}
+
+bool leerEntero(const std::string& s, int& v) {
+    const char* fin = s.data() + s.size();
+    auto res = std::from_chars(s.data(), fin, v);
+    return res.ec == std::errc() && res.ptr == fin;
+}
+
+// Shortest text that reads back as the same double.
+std::string num(double v) {
+    if (!std::isfinite(v)) {
+        return "null";
+    }
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
+// The factor as computed, with 7 significant digits.
+std::string num7(float v) {
+    if (!std::isfinite(v)) {
+        return "null";
+    }
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v),
+                             std::chars_format::general, 7);
+    return std::string(buf, res.ptr);
+}
+
+std::string json(const std::string& s) {
+    std::string o = "\"";
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (ch) {
+        case '"':
+            o += "\\\"";
+            break;
+        case '\\':
+            o += "\\\\";
+            break;
+        case '\n':
+            o += "\\n";
+            break;
+        case '\r':
+            o += "\\r";
+            break;
+        case '\t':
+            o += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                static const char* hex = "0123456789abcdef";
+                o += "\\u00";
+                o += hex[c >> 4];
+                o += hex[c & 15];
+            } else {
+                o += ch;
+            }
+        }
+    }
+    return o + "\"";
+}
+
+std::string lista(const std::vector<double>& v) {
+    std::string s = "[";
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        s += (i ? "," : "") + num(v[i]);
+    }
+    return s + "]";
+}
+
+struct Linea {
+    std::string superficie;  // "current" or the saved number
+    std::string nombre;      // may be empty
+    bool conNombre = false;
+    Estado estado = Estado::FaltanDatos;
+    Mensaje mensaje = Mensaje::Ninguno;
+    std::string nombreMensaje;
+    float F = 1.0F;
+    int iteraciones = 0;
+    std::string dovelas;  // JSON of sections and slices, with --slices
+};
+
+std::string seccionesJson(const std::vector<Seccion>& ss) {
+    std::string s = "[";
+    for (std::size_t i = 0; i < ss.size(); ++i) {
+        const Seccion& c = ss[i];
+        s += i ? "," : "";
+        s += "{\"section\":" + std::to_string(i + 1) + ",\"x1\":" + num(c.x1) + ",\"x2\":" + num(c.x2) +
+             ",\"corners\":[";
+        for (std::size_t k = 0; k < 4; ++k) {
+            s += (k ? "," : "") + std::string("[") + num(c.esquinas[k].X) + "," + num(c.esquinas[k].Y) + "]";
+        }
+        s += "],\"water_ratio\":" + num(c.rw) + ",\"gamma\":" + num(c.gamma) + ",\"c\":" + num(c.c) +
+             ",\"phi\":" + num(c.phi) + ",\"soil\":" + std::to_string(c.suelo) + "}";
+    }
+    return s + "]";
+}
+
+std::string dovelasBishopJson(const ResultadoBishop& r) {
+    std::string s = "\"sections\":" + seccionesJson(r.corte.secciones) + ",\"slices\":[";
+    for (std::size_t i = 0; i < r.corte.dovelas.size(); ++i) {
+        const DovelaBishop& d = r.corte.dovelas[i];
+        s += i ? "," : "";
+        s += "{\"section\":" + std::to_string(d.seccion) + ",\"slice\":" + std::to_string(d.k) +
+             ",\"number\":" + std::to_string(d.numero) + ",\"xl\":" + num(d.xl) + ",\"xr\":" + num(d.xr) +
+             ",\"b\":" + num(d.b) + ",\"gl\":" + num(d.gl) + ",\"gr\":" + num(d.gr) + ",\"gm\":" + num(d.gm) +
+             ",\"bl\":" + num(d.bl) + ",\"br\":" + num(d.br) + ",\"bm\":" + num(d.bm) + ",\"h\":" + num(d.h) +
+             ",\"ln\":" + num(d.ln) + ",\"cos\":" + num(d.cosA) + ",\"sin\":" + num(d.sinA) +
+             ",\"tan\":" + num(d.tanA) + ",\"Q\":" + num(d.Q) + ",\"W\":" + num(d.W) + ",\"U\":" + num(d.U) +
+             ",\"water_ratio\":" + num(d.rw) + ",\"rm\":" + num(d.rm) + ",\"S\":" + num(d.S) +
+             ",\"Gt\":" + num(d.Gt) + ",\"Rw\":" + num(d.Rw) + ",\"c\":" + num(d.c) + ",\"phi\":" + num(d.phi) +
+             ",\"W_sin\":" + num(d.W * d.sinA) + "}";
+    }
+    s += "],\"passes\":[";
+    for (std::size_t p = 0; p < r.pasadas.size(); ++p) {
+        const PasadaBishop& pa = r.pasadas[p];
+        s += p ? "," : "";
+        s += "{\"fs\":" + num7(pa.F) + ",\"sum_resisting\":" + num(pa.sumaResistente) +
+             ",\"sum_driving\":" + num(pa.sumaMotora) + ",\"sum_Gt\":" + num(pa.sumaGt) +
+             ",\"malpha\":" + lista(pa.malpha) + ",\"resisting\":" + lista(pa.resistente) + "}";
+    }
+    return s + "]";
+}
+
+std::string dovelasJanbuJson(const ResultadoJanbu& r) {
+    std::string s = "\"ends\":[" + num(r.extremos.X1) + "," + num(r.extremos.Y1) + "," +
+                    num(r.extremos.X2) + "," + num(r.extremos.Y2) + "]";
+    s += ",\"sections\":" + seccionesJson(r.secciones) + ",\"slices\":[";
+    for (std::size_t i = 0; i < r.dovelas.size(); ++i) {
+        const DovelaJanbu& d = r.dovelas[i];
+        s += i ? "," : "";
+        s += "{\"section\":" + std::to_string(d.seccion) + ",\"slice\":" + std::to_string(d.k) +
+             ",\"number\":" + std::to_string(d.numero) + ",\"xl\":" + num(d.xl) + ",\"xr\":" + num(d.xr) +
+             ",\"b\":" + num(d.b) + ",\"gl\":" + num(d.gl) + ",\"gr\":" + num(d.gr) + ",\"bl\":" + num(d.bl) +
+             ",\"br\":" + num(d.br) + ",\"h\":" + num(d.h) + ",\"tan\":" + num(d.tanA) + ",\"p\":" + num(d.p) +
+             ",\"u\":" + num(d.u) + ",\"water_ratio\":" + num(d.rw) + ",\"c\":" + num(d.c) +
+             ",\"tan_phi\":" + num(d.tanPhi) + ",\"strip_load\":" + num(d.cargaFaja) + ",\"Q\":" + num(d.Q) +
+             ",\"zQ\":" + num(d.zQ) + ",\"ht\":" + num(d.ht) + ",\"tan_t\":" + num(d.tanAt) + "}";
+    }
+    s += "],\"iterations\":[";
+    for (std::size_t k = 0; k < r.iteraciones.size(); ++k) {
+        const IteracionJanbu& it = r.iteraciones[k];
+        s += k ? "," : "";
+        s += "{\"iteration\":" + std::to_string(it.numero) + ",\"fs\":" + num7(it.F) +
+             ",\"sum_B\":" + num(it.sumaB) + ",\"sum_A1\":" + num(it.sumaAp) + ",\"sum_A\":" + num(it.sumaA) +
+             ",\"sum_dE\":" + num(it.sumaDE) + ",\"sum_dT\":" + num(it.sumaDT) + ",\"B\":" + lista(it.B) +
+             ",\"A1\":" + lista(it.Ap) + ",\"n\":" + lista(it.n) + ",\"A\":" + lista(it.A) +
+             ",\"dE\":" + lista(it.dE) + ",\"E\":" + lista(it.E) + ",\"E_prev\":" + lista(it.Eprev) +
+             ",\"dE_dx\":" + lista(it.dEdx) + ",\"dQ_dx\":" + lista(it.dQdx) + ",\"T\":" + lista(it.T) +
+             ",\"dT\":" + lista(it.dT) + ",\"t\":" + lista(it.t) + "}";
+    }
+    return s + "]";
+}
+
+std::vector<Linea> calcular(Estudio& e, Programa prog, const OpcionesLote& ol) {
+    OpcionesCalculo op;
+    op.epsilon = ol.epsilon;
+    op.maxIteraciones = kMaxIteracionesLote;
+    op.modoTabla = ol.dovelas;
+    op.ingles = ol.ingles;
+    std::vector<Linea> lineas;
+    if (prog == Programa::Bishop) {
+        auto una = [&](const std::string& id) {
+            ResultadoBishop r = CalcularFSBishop(e, op);
+            Linea l{id, {}, false, r.estado, r.mensaje, r.nombre, r.F, r.iteraciones, {}};
+            if (ol.dovelas) {
+                l.dovelas = dovelasBishopJson(r);
+            }
+            lineas.push_back(std::move(l));
+        };
+        const CirculoFalla actual = e.circulo;
+        const ArcoDeFalla arco = e.arco;
+        una("current");
+        for (std::size_t i = 0; i < e.circulosGuardados.size(); ++i) {
+            e.circulo = e.circulosGuardados[i];
+            una(std::to_string(i + 1));
+        }
+        e.circulo = actual;
+        e.arco = arco;
+    } else {
+        auto una = [&](const std::string& id, const std::string& nombre, bool conNombre) {
+            ResultadoJanbu r = CalcularFSJanbu(e, op);
+            Linea l{id, nombre, conNombre, r.estado, r.mensaje, r.nombre, r.F, r.contador, {}};
+            if (ol.dovelas) {
+                l.dovelas = dovelasJanbuJson(r);
+            }
+            lineas.push_back(std::move(l));
+        };
+        const Polilinea actual = e.superficies[0].linea;
+        una("current", "", false);
+        for (std::size_t i = 1; i < e.superficies.size(); ++i) {
+            e.superficies[0].linea = e.superficies[i].linea;
+            una(std::to_string(i), e.superficies[i].Nombre, true);
+        }
+        e.superficies[0].linea = actual;
+    }
+    return lineas;
+}
+
+bool conFactor(Estado s) { return s == Estado::Convergido || s == Estado::NoConvergente || s == Estado::Cancelado; }
+
+}  // namespace
+
+bool LeerArgumentosLote(const std::vector<std::string>& args, OpcionesLote& op, std::string& error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto valor = [&](std::string& v) {
+            if (i + 1 >= args.size()) {
+                error = "missing value after " + a;
+                return false;
+            }
+            v = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--batch") {
+            continue;
+        }
+        if (a == "--json") {
+            op.json = true;
+        } else if (a == "--slices") {
+            op.dovelas = true;
+        } else if (a == "--summary") {
+            op.resumen = true;
+        } else if (a == "--save") {
+            if (!valor(op.guardar)) {
+                return false;
+            }
+        } else if (a == "--picture") {
+            if (!valor(op.imagen)) {
+                return false;
+            }
+        } else if (a == "--size") {
+            if (!valor(v)) {
+                return false;
+            }
+            const auto x = v.find_first_of("xX");
+            if (x == std::string::npos || !leerEntero(v.substr(0, x), op.ancho) ||
+                !leerEntero(v.substr(x + 1), op.alto) || op.ancho < 16 || op.alto < 16 ||
+                op.ancho > 20000 || op.alto > 20000) {
+                error = "--size expects WIDTHxHEIGHT in pixels (16 to 20000), not " + v;
+                return false;
+            }
+        } else if (a == "--epsilon") {
+            if (!valor(v)) {
+                return false;
+            }
+            if (!leerReal(v, op.epsilon) || !(op.epsilon > 0.0)) {
+                error = "--epsilon expects a number greater than zero, not " + v;
+                return false;
+            }
+            op.epsilonDado = true;
+        } else if (a == "--lang") {
+            if (!valor(v)) {
+                return false;
+            }
+            if (v != "en" && v != "es") {
+                error = "--lang expects en or es, not " + v;
+                return false;
+            }
+            op.ingles = v == "en";
+        } else if (!a.empty() && a[0] == '-') {
+            error = "unknown option " + a;
+            return false;
+        } else if (op.archivo.empty()) {
+            op.archivo = a;
+        } else {
+            error = "more than one study given: " + a;
+            return false;
+        }
+    }
+    if (op.archivo.empty()) {
+        error = "no study given";
+        return false;
+    }
+    return true;
+}
+
+void EscribirResumen(std::ostream& out, const Estudio& e, const std::string& version) {
+    out << "version: " << version << "\n";
+    for (std::size_t i = 0; i < e.titulos.size(); ++i) {
+        out << "title " << i + 1 << ": " << e.titulos[i] << "\n";
+    }
+    out << "ground points: " << e.superficie.n() << "\n"
+        << "water-table points: " << e.nivelFreatico.n() << "\n"
+        << "interfaces: " << e.interfaces.size();
+    for (const InterfaceSuelo& it : e.interfaces) {
+        out << " [" << it.Nombre << ": " << it.linea.n() << " points]";
+    }
+    out << "\n"
+        << "concentrated loads: " << e.cargasConcentradas.size() << "\n"
+        << "distributed loads: " << e.cargasDistribuidas.size() << "\n"
+        << "horizontal loads: " << e.cargasHorizontales.size() << "\n"
+        << "reinforcement layers: " << e.capasGeotextil.size() << "\n"
+        << "text notes: " << e.textos.size() << "\n"
+        << "saved circles: " << e.circulosGuardados.size() << "\n"
+        << "saved failure surfaces: " << (e.superficies.empty() ? 0 : e.superficies.size() - 1) << "\n"
+        << "axes: XStart " << num(e.ejes.XStart) << ", YStart " << num(e.ejes.YStart) << ", XLength "
+        << num(e.ejes.XLength) << ", YLength " << num(e.ejes.YLength) << ", XTick " << num(e.ejes.XTick)
+        << ", YTick " << num(e.ejes.YTick) << "\n";
+}
+
+int EjecutarLote(const std::vector<std::string>& args, Programa prog, std::ostream& out,
+                 std::ostream& err, const ExportadorImagen& imagen, double epsilonPreferencias) {
+    const char* programa = nombrePrograma(prog);
+    OpcionesLote op;
+    op.epsilon = epsilonPreferencias > 0.0 ? epsilonPreferencias : 0.01;
+    std::string error;
+    if (!LeerArgumentosLote(args, op, error)) {
+        err << programa << ": " << error << "\n"
+            << "usage: " << programa
+            << " --batch STUDY.KSL [--summary] [--json [--slices]] [--epsilon E] [--save OUT.KSL]"
+               " [--picture OUT.png [--size WxH]] [--lang en|es]\n";
+        return 2;
+    }
+    Estudio e;
+    e.Reiniciar(op.ingles);
+    const ResultadoArchivo leido = LeerEstudio(op.archivo, e, op.ingles);
+    if (!leido.ok) {
+        err << programa << ": " << op.archivo << ": " << leido.mensaje << "\n";
+        return 1;
+    }
+    const std::string version = TipoArchivo(op.archivo);
+    if (!op.guardar.empty()) {
+        const ResultadoArchivo grabado = GrabarEstudio(op.guardar, e, op.ingles);
+        if (!grabado.ok) {
+            err << programa << ": " << op.guardar << ": " << grabado.mensaje << "\n";
+            return 1;
+        }
+    }
+    if (!op.imagen.empty()) {
+        if (!imagen) {
+            err << programa << ": this build cannot draw pictures\n";
+            return 2;
+        }
+        const std::string motivo = imagen(e, prog, op);
+        if (!motivo.empty()) {
+            err << programa << ": " << op.imagen << ": " << motivo << "\n";
+            return 1;
+        }
+    }
+    const bool soloArchivo = !op.guardar.empty() || !op.imagen.empty();
+    if (op.resumen || (soloArchivo && !op.json)) {
+        if (op.resumen || op.guardar.empty()) {
+            out << "file: " << op.archivo << "\n";
+            EscribirResumen(out, e, version);
+        }
+        return 0;
+    }
+    const std::vector<Linea> lineas = calcular(e, prog, op);
+    if (op.json) {
+        std::ostringstream o;
+        o << "{\"file\":" << json(op.archivo) << ",\"program\":\"" << programa << "\",\"epsilon\":"
+          << num(op.epsilon) << ",\"surfaces\":[";
+        for (std::size_t i = 0; i < lineas.size(); ++i) {
+            const Linea& l = lineas[i];
+            o << (i ? "," : "") << "{\"surface\":"
+              << (l.superficie == "current" ? "\"current\"" : l.superficie)
+              << ",\"name\":" << (l.conNombre ? json(l.nombre) : "null")
+              << ",\"fs\":" << (conFactor(l.estado) ? num7(l.F) : "null")
+              << ",\"iterations\":" << l.iteraciones << ",\"status\":\"" << NombreEstado(l.estado) << "\"";
+            if (l.estado != Estado::Convergido) {
+                o << ",\"message\":" << json(TextoMensaje(l.mensaje, op.ingles, l.nombreMensaje));
+            }
+            if (op.dovelas) {
+                o << "," << l.dovelas;
+            }
+            o << "}";
+        }
+        o << "]}\n";
+        out << o.str();
+        return 0;
+    }
+    out << "file: " << op.archivo << "\n";
+    EscribirResumen(out, e, version);
+    for (const Linea& l : lineas) {
+        out << l.superficie;
+        if (l.conNombre && !l.nombre.empty()) {
+            out << " (" << l.nombre << ")";
+        }
+        out << ": ";
+        if (l.estado == Estado::Convergido) {
+            char buf[64];
+            const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(static_cast<double>(l.F)),
+                                           std::chars_format::fixed, 3);
+            out << std::string(buf, res.ptr) << " (" << l.iteraciones << " it.)";
+        } else {
+            std::string m = TextoMensaje(l.mensaje, op.ingles, l.nombreMensaje);
+            for (char& ch : m) {
+                if (ch == '\n' || ch == '\r') {
+                    ch = ' ';
+                }
+            }
+            while (!m.empty() && m.back() == ' ') {
+                m.pop_back();
+            }
+            out << m;
+        }
+        out << "\n";
+    }
+    return 0;
+}
+
+}  // namespace talud

@@ -1,0 +1,46 @@
+// Batch mode of both programs: read a study, print its summary or its factors of safety
+// (plain or JSON), convert it to the current file version. Never needs a display.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "analysis/mensajes.h"
+#include "model/estudio.h"
+
+namespace talud {
+
+struct OpcionesLote {
+    std::string archivo;        // the study
+    std::string guardar;        // --save OUT.KSL
+    std::string imagen;         // --picture OUT.png
+    int ancho = 1600;           // --size WxH
+    int alto = 1000;
+    bool json = false;          // --json
+    bool dovelas = false;       // --slices
+    bool resumen = false;       // --summary: only the study's summary
+    bool ingles = false;        // --lang en
+    double epsilon = 0.01;      // --epsilon E, else the user's settings
+    bool epsilonDado = false;
+};
+
+// Parses the arguments that follow the program name. Returns false with a message on a usage
+// error. `--batch` itself is accepted and ignored.
+bool LeerArgumentosLote(const std::vector<std::string>& args, OpcionesLote& op, std::string& error);
+
+// Renders the drawing of the study to a PNG file; provided by the GUI library. Returns an empty
+// string on success, else the reason.
+using ExportadorImagen =
+    std::function<std::string(Estudio& e, Programa prog, const OpcionesLote& op)>;
+
+// Runs batch mode. Exit status: 0 success, 1 a file refused or not read or written, 2 usage.
+int EjecutarLote(const std::vector<std::string>& args, Programa prog, std::ostream& out,
+                 std::ostream& err, const ExportadorImagen& imagen = {},
+                 double epsilonPreferencias = 0.01);
+
+// Short text summary of a study (file version, titles, counts, axes).
+void EscribirResumen(std::ostream& out, const Estudio& e, const std::string& version);
+
+}  // namespace talud

@@ -1,0 +1,235 @@
+// Plane-geometry primitives: directions, circles, segment intersections, elevations, the arc.
+#include "geometry/geometria.h"
+
+#include <cmath>
+
+namespace talud {
+
+double AnguloDireccion(double x1, double y1, double x2, double y2) {
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    if (dx == 0.0) {
+        if (dy > 0.0) {
+            return kMedioPi;
+        }
+        if (dy < 0.0) {
+            return kTresMediosPi;
+        }
+        return 0.0;
+    }
+    if (dy == 0.0) {
+        return dx > 0.0 ? 0.0 : kPi;
+    }
+    double a = std::atan(dy / dx);
+    if (dx < 0.0) {
+        a += kPi;
+    } else if (dy < 0.0) {
+        a += kDosPi;
+    }
+    while (a < 0.0) {
+        a += kDosPi;
+    }
+    return a;
+}
+
+bool CirculoPorTresPuntos(double xa, double ya, double xb, double yb, double xc, double yc,
+                          double& X, double& Y, double& R) {
+    const double k1 = -(xa * xa + ya * ya);
+    const double k2 = -(xb * xb + yb * yb);
+    const double k3 = -(xc * xc + yc * yc);
+    const double det = (yb - yc) * (xa - xb) - (ya - yb) * (xb - xc);
+    if (det == 0.0 || !std::isfinite(det)) {
+        return false;
+    }
+    const double D = ((yb - yc) * (k1 - k2) - (ya - yb) * (k2 - k3)) / det;
+    const double E = ((k2 - k3) * (xa - xb) - (k1 - k2) * (xb - xc)) / det;
+    const double cx = -D / 2.0;
+    const double cy = -E / 2.0;
+    const double r = std::hypot(cx - xa, cy - ya);
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r)) {
+        return false;
+    }
+    X = cx;
+    Y = cy;
+    R = r;
+    return true;
+}
+
+namespace {
+bool mismoSigno(double a, double b) { return (a > 0.0 && b > 0.0) || (a < 0.0 && b < 0.0); }
+}  // namespace
+
+bool InterseccionSegmentos(double x1, double y1, double x2, double y2, double x3, double y3,
+                           double x4, double y4, double& x, double& y) {
+    const double a1 = y2 - y1;
+    const double b1 = x1 - x2;
+    const double c1 = x2 * y1 - x1 * y2;
+    const double r3 = a1 * x3 + b1 * y3 + c1;
+    const double r4 = a1 * x4 + b1 * y4 + c1;
+    if (r3 != 0.0 && r4 != 0.0 && mismoSigno(r3, r4)) {
+        return false;
+    }
+    const double a2 = y4 - y3;
+    const double b2 = x3 - x4;
+    const double c2 = x4 * y3 - x3 * y4;
+    const double r1 = a2 * x1 + b2 * y1 + c2;
+    const double r2 = a2 * x2 + b2 * y2 + c2;
+    if (r1 != 0.0 && r2 != 0.0 && mismoSigno(r1, r2)) {
+        return false;
+    }
+    const double denom = a1 * b2 - a2 * b1;
+    if (denom != 0.0) {
+        x = (b1 * c2 - b2 * c1) / denom;
+        y = (a2 * c1 - a1 * c2) / denom;
+        return true;
+    }
+    // On one line: only the coordinates fixed by a horizontal or vertical segment are set.
+    if (a1 == 0.0) {
+        x = x1;
+    }
+    if (b1 == 0.0) {
+        y = y1;
+    }
+    if (a2 == 0.0) {
+        x = x3;
+    }
+    if (b2 == 0.0) {
+        y = y3;
+    }
+    return true;
+}
+
+bool PuntoEntrada(const Estudio& e, double& xA, double& yA) {
+    const int i = e.circulo.PrimerPunto - 1;
+    if (i < 0 || i >= e.superficie.n()) {
+        return false;
+    }
+    xA = e.superficie.p[static_cast<std::size_t>(i)].X;
+    yA = e.superficie.p[static_cast<std::size_t>(i)].Y;
+    return true;
+}
+
+double RadioCuadrado(const Estudio& e) {
+    double xA = 0.0;
+    double yA = 0.0;
+    if (!PuntoEntrada(e, xA, yA)) {
+        return 0.0;
+    }
+    const double dx = e.circulo.Xc - xA;
+    const double dy = e.circulo.Yc - yA;
+    return dx * dx + dy * dy;
+}
+
+double RedondearCentimetro(double x) { return std::floor(100.0 * x + 0.5) / 100.0; }
+
+bool CorteCirculoSegmento(const Estudio& e, double x1, double y1, double x2, double y2,
+                          double& x, double& y) {
+    if (x1 == x2) {
+        return false;
+    }
+    double xA = 0.0;
+    double yA = 0.0;
+    if (!PuntoEntrada(e, xA, yA)) {
+        return false;
+    }
+    const double xc = e.circulo.Xc;
+    const double yc = e.circulo.Yc;
+    const double r2 = RadioCuadrado(e);
+    const double m = (y2 - y1) / (x2 - x1);
+    const double A = 1.0 + m * m;
+    const double B = 2.0 * m * y1 - 2.0 * m * m * x1 - 2.0 * m * yc - 2.0 * xc;
+    const double k = y1 - m * x1 - yc;
+    const double C = xc * xc + k * k - r2;
+    const double delta = B * B - 4.0 * A * C;
+    if (!(delta >= 0.0) || !std::isfinite(delta)) {
+        return false;
+    }
+    const double raiz = std::sqrt(delta);
+    const double xa = RedondearCentimetro((-B + raiz) / (2.0 * A));
+    const double xb = RedondearCentimetro((-B - raiz) / (2.0 * A));
+    const double referencia = RedondearCentimetro(xA);
+    double xr = 0.0;
+    if (x1 <= xa && xa <= x2 && xa != referencia) {
+        xr = xa;
+    } else if (x1 <= xb && xb <= x2 && xb != referencia) {
+        xr = xb;
+    } else {
+        return false;
+    }
+    x = xr;
+    y = y1 + (xr - x1) * m;
+    return true;
+}
+
+double CotaPolilinea(const Polilinea& linea, double x) {
+    for (int i = 0; i + 1 < linea.n(); ++i) {
+        const Punto& a = linea.p[static_cast<std::size_t>(i)];
+        const Punto& b = linea.p[static_cast<std::size_t>(i + 1)];
+        if (a.X <= x && x <= b.X) {
+            if (a.X != b.X) {
+                return a.Y + (x - a.X) * (static_cast<double>(b.Y) - a.Y) / (static_cast<double>(b.X) - a.X);
+            }
+            return a.Y;
+        }
+    }
+    return 0.0;
+}
+
+double CotaTerreno(const Estudio& e, double x) { return CotaPolilinea(e.superficie, x); }
+
+double CotaCirculo(const Estudio& e, double x) {
+    const double dx = x - e.circulo.Xc;
+    return e.circulo.Yc - std::sqrt(std::fabs(RadioCuadrado(e) - dx * dx));
+}
+
+bool ArcoFalla(Estudio& e) {
+    double xA = 0.0;
+    double yA = 0.0;
+    const bool hayEntrada = PuntoEntrada(e, xA, yA);
+    auto sinArco = [&e, xA, yA]() {
+        e.arco.anguloInicio = 0.0F;
+        e.arco.anguloFin = static_cast<float>(kDosPi);
+        e.arco.xA = static_cast<float>(xA);
+        e.arco.yA = static_cast<float>(yA);
+        e.arco.xB = static_cast<float>(xA);
+        e.arco.yB = static_cast<float>(yA);
+        return false;
+    };
+    if (e.superficie.n() < 2) {
+        e.arco.anguloInicio = 0.0F;
+        e.arco.anguloFin = static_cast<float>(kDosPi);
+        return false;
+    }
+    if (!hayEntrada) {
+        return sinArco();
+    }
+    double xB = 0.0;
+    double yB = 0.0;
+    bool hallado = false;
+    for (int i = e.circulo.PrimerPunto; i < e.superficie.n() && !hallado; ++i) {
+        const Punto& p1 = e.superficie.p[static_cast<std::size_t>(i - 1)];
+        const Punto& p2 = e.superficie.p[static_cast<std::size_t>(i)];
+        hallado = CorteCirculoSegmento(e, p1.X, p1.Y, p2.X, p2.Y, xB, yB);
+    }
+    if (!hallado) {
+        return sinArco();
+    }
+    const double tB = AnguloDireccion(e.circulo.Xc, e.circulo.Yc, xB, yB);
+    const double tA = AnguloDireccion(e.circulo.Xc, e.circulo.Yc, xA, yA);
+    if (std::cos(tB) < std::cos(tA)) {
+        return sinArco();
+    }
+    double fin = tB;
+    while (tA > fin) {
+        fin += kDosPi;
+    }
+    e.arco.xA = static_cast<float>(xA);
+    e.arco.yA = static_cast<float>(yA);
+    e.arco.xB = static_cast<float>(xB);
+    e.arco.yB = static_cast<float>(yB);
+    e.arco.anguloInicio = static_cast<float>(tA);
+    e.arco.anguloFin = static_cast<float>(fin);
+    return true;
+}
+
+}  // namespace talud
