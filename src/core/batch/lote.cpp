@@ -103,6 +103,7 @@ struct Linea {
     float F = 1.0F;
     int iteraciones = 0;
     std::string dovelas;  // JSON of sections and slices, with --slices
+    std::string tabla;    // the calculation table, with --table
 };
 
 std::string seccionesJson(const std::vector<Seccion>& ss) {
@@ -181,15 +182,18 @@ std::vector<Linea> calcular(Estudio& e, Programa prog, const OpcionesLote& ol) {
     OpcionesCalculo op;
     op.epsilon = ol.epsilon;
     op.maxIteraciones = kMaxIteracionesLote;
-    op.modoTabla = ol.dovelas;
+    op.modoTabla = ol.dovelas || ol.tabla;
     op.ingles = ol.ingles;
     std::vector<Linea> lineas;
     if (prog == Programa::Bishop) {
         auto una = [&](const std::string& id) {
             ResultadoBishop r = CalcularFSBishop(e, op);
-            Linea l{id, {}, false, r.estado, r.mensaje, r.nombre, r.F, r.iteraciones, {}};
+            Linea l{id, {}, false, r.estado, r.mensaje, r.nombre, r.F, r.iteraciones, {}, {}};
             if (ol.dovelas) {
                 l.dovelas = dovelasBishopJson(r);
+            }
+            if (ol.tabla) {
+                l.tabla = TextoTabulado(TablaBishop(e, r, ol.ingles));
             }
             lineas.push_back(std::move(l));
         };
@@ -205,9 +209,12 @@ std::vector<Linea> calcular(Estudio& e, Programa prog, const OpcionesLote& ol) {
     } else {
         auto una = [&](const std::string& id, const std::string& nombre, bool conNombre) {
             ResultadoJanbu r = CalcularFSJanbu(e, op);
-            Linea l{id, nombre, conNombre, r.estado, r.mensaje, r.nombre, r.F, r.contador, {}};
+            Linea l{id, nombre, conNombre, r.estado, r.mensaje, r.nombre, r.F, r.contador, {}, {}};
             if (ol.dovelas) {
                 l.dovelas = dovelasJanbuJson(r);
+            }
+            if (ol.tabla) {
+                l.tabla = TextoTabulado(TablaJanbu(r, ol.ingles));
             }
             lineas.push_back(std::move(l));
         };
@@ -245,6 +252,8 @@ bool LeerArgumentosLote(const std::vector<std::string>& args, OpcionesLote& op, 
             op.json = true;
         } else if (a == "--slices") {
             op.dovelas = true;
+        } else if (a == "--table") {
+            op.tabla = true;
         } else if (a == "--summary") {
             op.resumen = true;
         } else if (a == "--save") {
@@ -334,7 +343,7 @@ int EjecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
     if (!LeerArgumentosLote(args, op, error)) {
         err << programa << ": " << error << "\n"
             << "usage: " << programa
-            << " --batch STUDY.KSL [--summary] [--json [--slices]] [--epsilon E] [--save OUT.KSL]"
+            << " --batch STUDY.KSL [--summary] [--json [--slices]] [--table] [--epsilon E] [--save OUT.KSL]"
                " [--picture OUT.png [--size WxH]] [--lang en|es]\n";
         return 2;
     }
@@ -394,6 +403,12 @@ int EjecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
         }
         o << "]}\n";
         out << o.str();
+        return 0;
+    }
+    if (op.tabla) {
+        for (const Linea& l : lineas) {
+            out << "# surface " << l.superficie << "\r\n" << l.tabla;
+        }
         return 0;
     }
     out << "file: " << op.archivo << "\n";

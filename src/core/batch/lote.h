@@ -21,6 +21,7 @@ struct OpcionesLote {
     bool json = false;          // --json
     bool dovelas = false;       // --slices
     bool resumen = false;       // --summary: only the study's summary
+    bool tabla = false;         // --table: the calculation table of each surface, tab-separated
     bool ingles = false;        // --lang en
     double epsilon = 0.01;      // --epsilon E, else the user's settings
     bool epsilonDado = false;
