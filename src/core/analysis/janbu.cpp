@@ -461,7 +461,9 @@ void ResolverJanbu(const OpcionesCalculo& op, ResultadoJanbu& r) {
             const double bb = dv[j].b + dv[j + 1].b;
             it.dEdx[j] = (it.dE[j] + it.dE[j + 1]) / bb;
             it.dQdx[j] = (dv[j].Q + dv[j + 1].Q) / bb;
-            it.T[j] = -it.E[j] * dv[j].tanAt + dv[j].ht * it.dEdx[j] - dv[j].zQ * it.dQdx[j];
+            // E is summed from the toe, so it is minus the interslice compression; moment
+            // equilibrium of a slice about its base then gives the shear on its right face.
+            it.T[j] = -it.E[j] * dv[j].tanAt - dv[j].ht * it.dEdx[j] + dv[j].zQ * it.dQdx[j];
         }
         it.dEdx[m - 1] = 0.0;
         it.dQdx[m - 1] = 0.0;

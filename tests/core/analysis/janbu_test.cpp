@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/bishop.h"
 #include "analysis/janbu.h"
 #include "analysis/tabla.h"
 #include "geometry/geometria.h"
@@ -170,14 +171,15 @@ TEST(JanbuDovelas, PrimeraIteracionDeFuerzasEntreDovelas) {
     const IteracionJanbu& i1 = r.iteraciones[1];
     const double F = i0.F;
     // E from the initial pass, then T at the two inner boundaries from the line of thrust
-    // (Q = 0, so the zQ term vanishes): T_J = -E_J tan at_J + ht_J dE/dx_J.
+    // (Q = 0, so the zQ term vanishes). E is summed from the toe, so it is minus the
+    // compression, and moment equilibrium about the base gives T_J = -E_J tan at_J - ht_J dE/dx_J.
     const double dE1 = i0.B[0] - i0.A[0] / F;
     const double dE2 = i0.B[1] - i0.A[1] / F;
     const double dE3 = i0.B[2] - i0.A[2] / F;
     const double E1 = dE1;
     const double E2 = dE1 + dE2;
-    const double T1 = -E1 * (-1.0 / 3.0) + (1.0 / 3.0) * (dE1 + dE2) / 22.0;
-    const double T2 = -E2 * (1.0 / 3.0) + 2.0 * (dE2 + dE3) / 27.5;
+    const double T1 = -E1 * (-1.0 / 3.0) - (1.0 / 3.0) * (dE1 + dE2) / 22.0;
+    const double T2 = -E2 * (1.0 / 3.0) - 2.0 * (dE2 + dE3) / 27.5;
     EXPECT_NEAR(i0.E[0], E1, 1e-4);
     EXPECT_NEAR(i0.E[1], E2, 1e-4);
     EXPECT_NEAR(i0.T[0], T1, 1e-4);
@@ -752,6 +754,42 @@ TEST(JanbuTabla, IteracionesIdiomaYValoresDelResultado) {
     EXPECT_EQ(r.iteraciones[k - 1].T, r.iteraciones[k - 2].T);
     EXPECT_NE(r.iteraciones[k - 1].B, r.iteraciones[k - 2].B);
     EXPECT_EQ(TablaJanbu(r, false).celdas[4 + m][1], "SUMAS");
+}
+
+}  // namespace
+}  // namespace talud
+
+namespace talud {
+namespace {
+
+// A polyline drawn along a failure circle must give nearly the simplified Bishop factor of
+// that circle, and keep doing so as the slices get narrower.
+TEST(JanbuContraBishop, PolilineaCircularDaElFactorDeBishop) {
+    for (const float ancho : {2.0F, 1.0F, 0.5F}) {
+        Estudio e;
+        e.ejes.XLength = 50;
+        e.ejes.YLength = 30;
+        e.superficie.p = {{0, 0}, {10, 0}, {20, 10}, {40, 10}};
+        e.suelos[0].PesoEspecifico = 2.0F;
+        e.suelos[0].Cohesion = 1.0F;
+        e.suelos[0].AnguloFriccion = 30.0F;
+        e.circulo = CirculoFalla{16, 20, 2};
+        e.anchoDovela = ancho;
+        const double R = std::sqrt(436.0);
+        for (int i = 0; i <= 24; ++i) {
+            const double a = -1.95 + i * 1.55 / 24;
+            e.superficies[0].linea.p.push_back(
+                {static_cast<float>(16 + R * std::cos(a)), static_cast<float>(20 + R * std::sin(a))});
+        }
+        OpcionesCalculo op;
+        op.maxIteraciones = 200;
+        const ResultadoBishop b = CalcularFSBishop(e, op);
+        const ResultadoJanbu j = CalcularFSJanbu(e, op);
+        ASSERT_EQ(b.estado, Estado::Convergido);
+        ASSERT_EQ(j.estado, Estado::Convergido) << "slice width " << ancho;
+        EXPECT_NEAR(j.F, b.F, 0.02 * b.F) << "slice width " << ancho;
+        EXPECT_LT(j.contador, 10);
+    }
 }
 
 }  // namespace
