@@ -6,6 +6,7 @@
 
 #include "analysis/bishop.h"
 #include "analysis/janbu.h"
+#include "geometry/geometria.h"
 #include "model/archivo.h"
 
 namespace {
@@ -49,7 +50,16 @@ Estudio estudioCompleto() {
     e.aceleracionHorizontal = 5;
     e.anchoDovela = 1;
     e.circulo = CirculoFalla{100, 110, 31};  // enters at x = 60
-    e.superficies[0].linea.p = {{56, 21}, {70, 12}, {100, 10}, {125, 25}, {140, 52}};
+    // The failure polyline follows the circle, a little beyond both ends of its arc.
+    ArcoFalla(e);
+    const double R = std::sqrt(RadioCuadrado(e));
+    const double a0 = e.arco.anguloInicio - 0.02;
+    const double a1 = e.arco.anguloFin + 0.02;
+    for (int i = 0; i <= 40; ++i) {
+        const double a = a0 + (a1 - a0) * i / 40.0;
+        e.superficies[0].linea.p.push_back({static_cast<float>(e.circulo.Xc + R * std::cos(a)),
+                                            static_cast<float>(e.circulo.Yc + R * std::sin(a))});
+    }
     return e;
 }
 
@@ -81,17 +91,15 @@ void correrBishop(benchmark::State& st, Estudio e) {
 void correrJanbu(benchmark::State& st, const Estudio& e) {
     OpcionesCalculo op;
     op.maxIteraciones = 1000;
+    // Measured whether or not the run settles: a run that stops early is reported as such.
     ResultadoJanbu r = CalcularFSJanbu(e, op);
-    if (r.estado != Estado::Convergido) {
-        st.SkipWithError("the polyline does not converge");
-        return;
-    }
     for (auto _ : st) {
         r = CalcularFSJanbu(e, op);
         benchmark::DoNotOptimize(r.F);
     }
     st.counters["slices"] = static_cast<double>(r.dovelas.size());
     st.counters["iterations"] = r.contador;
+    st.counters["converged"] = r.estado == Estado::Convergido ? 1 : 0;
     st.counters["per_slice"] = benchmark::Counter(
         static_cast<double>(r.dovelas.size()), benchmark::Counter::kIsIterationInvariantRate |
                                                    benchmark::Counter::kInvert);
@@ -101,6 +109,12 @@ void BM_BishopEjemplo(benchmark::State& st) { correrBishop(st, estudioEjemplo())
 void BM_BishopCompleto(benchmark::State& st) { correrBishop(st, estudioCompleto()); }
 void BM_JanbuEjemplo(benchmark::State& st) { correrJanbu(st, estudioEjemplo()); }
 void BM_JanbuCompleto(benchmark::State& st) { correrJanbu(st, estudioCompleto()); }
+// The same without its hundred reinforcement layers, on which the iteration settles.
+void BM_JanbuCompletoSinRefuerzo(benchmark::State& st) {
+    Estudio e = estudioCompleto();
+    e.capasGeotextil.clear();
+    correrJanbu(st, e);
+}
 
 // Slicing alone against the slice width: the cost per slice.
 void BM_BishopPorDovela(benchmark::State& st) {
@@ -113,6 +127,7 @@ BENCHMARK(BM_BishopEjemplo);
 BENCHMARK(BM_BishopCompleto);
 BENCHMARK(BM_JanbuEjemplo);
 BENCHMARK(BM_JanbuCompleto);
+BENCHMARK(BM_JanbuCompletoSinRefuerzo);
 BENCHMARK(BM_BishopPorDovela)->Arg(4)->Arg(16)->Arg(64);
 
 }  // namespace

@@ -130,6 +130,10 @@ void PropiedadesSeccion(const Estudio& e, Seccion& s) {
         for (int k = 0; k + 1 < l.n(); ++k) {
             const Punto& a = punto(l, k);
             const Punto& b = punto(l, k + 1);
+            // Only a segment whose x-range holds both edges can cross them.
+            if (std::min(a.X, b.X) > x1 || std::max(a.X, b.X) < x2) {
+                continue;
+            }
             double zl = 0.0;
             double yl = 0.0;
             double zr = 0.0;
