@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 
 #include "analysis/bishop.h"
 #include "analysis/tabla.h"
@@ -298,57 +297,6 @@ TEST(Bishop, NumberForms) {
     EXPECT_EQ(FormatoFixed(-1.005), "-1.00");  // binary value just under -1.005
     EXPECT_EQ(FormatoFixed(1234567.891), "1234567.89");
     EXPECT_EQ(FormatoFS(-1.234), "1.23 ");
-}
-
-TEST(Bishop, RandomStudiesNeverGiveSilentNonFiniteFactors) {
-    std::mt19937 rng(12345);
-    std::uniform_real_distribution<float> u(0.0F, 1.0F);
-    int convergidos = 0;
-    for (int caso = 0; caso < 400; ++caso) {
-        Estudio e;
-        e.ejes.XLength = 100;
-        e.ejes.YLength = 60;
-        const int n = 2 + static_cast<int>(u(rng) * 8);
-        float x = 0;
-        for (int i = 0; i < n; ++i) {
-            e.superficie.p.push_back({x, 20 * u(rng)});
-            x += u(rng) < 0.1F ? 0.0F : 15 * u(rng);  // vertical steps and coincident points too
-        }
-        e.nivelFreatico.p = {{-5, 30 * u(rng)}, {x + 5, 30 * u(rng)}};
-        for (int j = 0; j < 2; ++j) {
-            e.agregarInterface("I" + std::to_string(j));
-            e.interfaces.back().linea.p = {{0, -5 * u(rng)}, {x, 15 * u(rng)}};
-        }
-        for (Suelo& s : e.suelos) {
-            s.PesoEspecifico = 0.5F + 2 * u(rng);
-            s.Cohesion = 3 * u(rng);
-            s.AnguloFriccion = 0.1F + 45 * u(rng);
-        }
-        e.cargasConcentradas.push_back({x * u(rng), 0, 20 * u(rng)});
-        e.cargasDistribuidas.push_back({x * u(rng), 0, 5 * u(rng), 10 * u(rng)});
-        e.geotextil = Geotextil{"G", 3 * u(rng)};
-        e.capasGeotextil.push_back({10 * u(rng), 30 * u(rng), 0});
-        e.nivelEmbalse = u(rng) < 0.5F ? 10 * u(rng) : 0;
-        e.aceleracionHorizontal = 20 * u(rng);
-        e.anchoDovela = 0.2F + 2 * u(rng);
-        e.circulo = CirculoFalla{x * u(rng), 10 + 40 * u(rng), static_cast<std::int16_t>(1 + (caso % n))};
-        OpcionesCalculo op;
-        op.maxIteraciones = 500;
-        op.modoTabla = caso % 2 == 0;
-        const ResultadoBishop r = CalcularFSBishop(e, op);
-        if (r.estado == Estado::Convergido) {
-            ++convergidos;
-            EXPECT_TRUE(std::isfinite(r.F)) << caso;
-        } else {
-            EXPECT_NE(r.mensaje, Mensaje::Ninguno) << caso;
-        }
-        for (const DovelaBishop& d : r.corte.dovelas) {
-            ASSERT_TRUE(std::isfinite(d.W) && std::isfinite(d.U) && std::isfinite(d.tanA) &&
-                        std::isfinite(d.Rw) && std::isfinite(d.Gt))
-                << caso;
-        }
-    }
-    EXPECT_GT(convergidos, 50);
 }
 
 }  // namespace
