@@ -338,6 +338,23 @@ private slots:
         QCOMPARE(l->reconstrucciones(), reconstrucciones);
     }
 
+    // The command line opens a project whose extension is ".KSL" in any case, and ignores others.
+    void lineaDeComandos() {
+        Ventana v = Crear(Programa::Janbu, dirUsuario(QStringLiteral("u_cmd")));
+        const QString otro = m_tmp.filePath(QStringLiteral("estudio.txt"));
+        QVERIFY(QFile::copy(kEjemplo, otro));
+        QVERIFY(!v.w->AbrirLineaComandos(otro));
+        QVERIFY(v.avisos->mensajes.isEmpty());
+        QVERIFY(v.w->RutaEstudio().isEmpty());
+        const QString minus = m_tmp.filePath(QStringLiteral("Dir.con.punto/ejemplo.ksl"));
+        QVERIFY(QDir().mkpath(QFileInfo(minus).path()));
+        QVERIFY(QFile::copy(kEjemplo, minus));
+        QVERIFY(v.w->AbrirLineaComandos(minus));
+        QCOMPARE(v.w->RutaEstudio(), m_tmp.filePath(QStringLiteral("Dir.con.punto/ejemplo")));
+        QCOMPARE(v.w->estudio().interfaces.size(), std::size_t{2});
+        QVERIFY(!v.w->Modificado());
+    }
+
     // English for the whole run: window title and menu captions.
     void idiomaIngles() {
         Ventana v = Crear(Programa::Janbu, dirUsuario(QStringLiteral("u_en")), true);

@@ -1,0 +1,722 @@
+// Drawing of the study on any paint device: axes, entities with symbols, colours and labels,
+// the overlay of the current tool, the calculation views and the factor-of-safety panel.
+#include "canvas/escena.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/janbu.h"
+#include "geometry/geometria.h"
+#include "shell/textos.h"
+
+namespace talud::gui {
+
+namespace {
+
+// Bounded loops over tick marks and arrows, whatever the data say.
+constexpr int kMaxPasos = 5000;
+
+}  // namespace
+
+Escena::Escena(QPainter& p, QSizeF tamano, Estudio& e, const OpcionesDibujo& op)
+    : m_p(p), m_e(e), m_op(op), m_vista(e.ejes, tamano) {
+    m_p.setFont(op.fuente);
+}
+
+void Escena::pluma(const QColor& c, double ancho, Qt::PenStyle estilo) {
+    QPen pen(c, ancho, estilo);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    m_p.setPen(pen);
+}
+
+QPolygonF Escena::polilinea(const Polilinea& l) const {
+    QPolygonF poly;
+    poly.reserve(l.n());
+    for (const Punto& pt : l.p) {
+        poly << m_vista.aPixel(pt.X, pt.Y);
+    }
+    return poly;
+}
+
+QString Escena::coordenadas(double X, double Y) const {
+    return QStringLiteral("(") + FormatoNumero(X) + QLatin1Char(',') + FormatoNumero(Y) +
+           QLatin1Char(')');
+}
+
+void Escena::marcador(double X, double Y) {
+    const double r = m_vista.radioMarcadorPx();
+    m_p.save();
+    pluma(m_op.colores[3]);
+    m_p.setBrush(Qt::NoBrush);
+    m_p.drawEllipse(m_vista.aPixel(X, Y), r, r);
+    m_p.restore();
+}
+
+void Escena::etiqueta(const QString& texto, double X, double Y, int ancla) {
+    EscribirTexto(m_p, texto, m_vista.aPixel(X, Y), ancla);
+}
+
+double Escena::maxXSuperficie() const {
+    double m = 0.0;
+    for (const Punto& pt : m_e.superficie.p) {
+        m = std::max(m, static_cast<double>(pt.X));
+    }
+    return m;
+}
+
+void Escena::DibujarTodo(int omitir, int interfaceActual) {
+    if (!m_vista.valida()) {
+        return;
+    }
+    const Programa prog = m_op.prog;
+    DibujarEjes();
+    if (omitir != herramienta::kSuperficie) {
+        DibujarSuperficie(false);
+    }
+    if (omitir != herramienta::kFreatico) {
+        DibujarNivelFreatico(false);
+    }
+    for (int k = 1; k <= static_cast<int>(m_e.interfaces.size()); ++k) {
+        if (omitir == herramienta::kInterface && k == interfaceActual) {
+            continue;
+        }
+        DibujarInterface(k, false);
+    }
+    if (omitir != herramienta::kCargaP) {
+        DibujarCargasP(false);
+    }
+    if (omitir != herramienta::kCargaQ) {
+        DibujarCargasQ(false);
+    }
+    if (prog == Programa::Janbu && omitir != herramienta::CargaH(prog)) {
+        DibujarCargasH(false);
+    }
+    if (omitir != herramienta::Geotextil(prog)) {
+        DibujarGeotextiles(false);
+    }
+    if (omitir != herramienta::Textos(prog)) {
+        DibujarTextos(false);
+    }
+}
+
+void Escena::DibujarEjes() {
+    if (!m_vista.valida()) {
+        return;
+    }
+    const Ejes& ej = m_e.ejes;
+    const double lx = ej.XLength;
+    const double ly = ej.YLength;
+    const QColor negro(Qt::black);
+    pluma(negro);
+    m_p.setBrush(Qt::NoBrush);
+    m_p.drawLine(m_vista.imagen(0, ly), m_vista.imagen(0, 0));
+    m_p.drawLine(m_vista.imagen(0, 0), m_vista.imagen(lx, 0));
+
+    if (m_op.cuadricula) {
+        pluma(negro, 1.0, Qt::DotLine);
+        m_p.drawRect(QRectF(m_vista.imagen(0, ly), m_vista.imagen(lx, 0)));
+        pluma(ColorPaleta(7), 1.0, Qt::DotLine);
+        if (ej.XTick > 0.0F) {
+            for (int k = 1; k < kMaxPasos && k * static_cast<double>(ej.XTick) <= lx - ej.XTick + 1e-9 * lx; ++k) {
+                const double x = k * static_cast<double>(ej.XTick);
+                m_p.drawLine(m_vista.imagen(x, 0), m_vista.imagen(x, ly));
+            }
+        }
+        if (ej.YTick > 0.0F) {
+            for (int k = 1; k < kMaxPasos && k * static_cast<double>(ej.YTick) <= ly - ej.YTick + 1e-9 * ly; ++k) {
+                const double y = k * static_cast<double>(ej.YTick);
+                m_p.drawLine(m_vista.imagen(0, y), m_vista.imagen(lx, y));
+            }
+        }
+        pluma(negro);
+    }
+
+    const QFontMetricsF fm(m_p.font());
+    if (ej.XTick > 0.0F) {
+        const double largo = fm.height() / 2.0;
+        for (int k = 0; k < kMaxPasos; ++k) {
+            const double i = k * static_cast<double>(ej.XTick);
+            if (i > lx * (1.0 + 1e-7)) {
+                break;
+            }
+            const QPointF a = m_vista.imagen(i, 0);
+            const QPointF b = a + QPointF(0, largo);
+            m_p.drawLine(a, b);
+            EscribirTexto(m_p, FormatoGeneral(ej.XStart + static_cast<float>(i)), b, 4);
+        }
+    }
+    if (ej.YTick > 0.0F) {
+        const double largo = fm.horizontalAdvance(QStringLiteral("0"));
+        for (int k = 0; k < kMaxPasos; ++k) {
+            const double j = k * static_cast<double>(ej.YTick);
+            if (j > ly * (1.0 + 1e-7)) {
+                break;
+            }
+            const QPointF a = m_vista.imagen(0, j);
+            const QPointF b = a - QPointF(largo, 0);
+            m_p.drawLine(a, b);
+            EscribirTexto(m_p, FormatoGeneral(ej.YStart + static_cast<float>(j)), b, 2);
+        }
+    }
+}
+
+void Escena::DibujarSuperficie(bool editado) {
+    const Polilinea& s = m_e.superficie;
+    const QColor c = m_op.colores[9];
+    if (s.n() > 0) {
+        pluma(c, 2.0);
+        m_p.drawPolyline(polilinea(s));
+        pluma(c);
+        if (m_op.verSuperficie()) {
+            for (const Punto& pt : s.p) {
+                etiqueta(coordenadas(pt.X, pt.Y), pt.X, pt.Y, 3);
+            }
+            etiqueta(Q(m_e.suelos.at(0).Nombre), s.p.back().X, s.p.back().Y, 4);
+        }
+        if (editado) {
+            for (const Punto& pt : s.p) {
+                marcador(pt.X, pt.Y);
+            }
+        }
+    }
+    DibujarEmbalse();
+}
+
+void Escena::DibujarEmbalse() {
+    const double nivel = m_e.nivelEmbalse;
+    const double gamma = m_e.pesoEspecificoFluido;
+    const Polilinea& s = m_e.superficie;
+    const double xmax = maxXSuperficie();
+    if (nivel == 0.0 || gamma == 0.0 || xmax <= 0.0) {
+        return;
+    }
+    const bool soloSubida = m_op.prog == Programa::Janbu;
+    bool hallado = false;
+    double xr = 0.0;
+    for (int i = 0; i + 1 < s.n() && !hallado; ++i) {
+        const Punto& a = s.p[static_cast<std::size_t>(i)];
+        const Punto& b = s.p[static_cast<std::size_t>(i + 1)];
+        const bool abraza = soloSubida ? (a.Y <= nivel && nivel <= b.Y)
+                                       : (std::min(a.Y, b.Y) <= nivel && nivel <= std::max(a.Y, b.Y));
+        double x = 0.0;
+        double y = nivel;
+        if (abraza && InterseccionSegmentos(a.X, a.Y, b.X, b.Y, 0.0, nivel, xmax, nivel, x, y)) {
+            hallado = true;
+            xr = x;
+        }
+    }
+    if (!hallado) {
+        return;
+    }
+    const QColor cian = ColorPaleta(3);
+    pluma(cian, 2.0);
+    m_p.drawLine(m_vista.aPixel(0.0, nivel), m_vista.aPixel(xr, nivel));
+    pluma(cian);
+    if (m_op.verSuperficie()) {
+        etiqueta(QStringLiteral(" (") + FormatoNumero(xr) + QLatin1Char(',') +
+                     FormatoNumero(nivel) + QLatin1Char(')'),
+                 xr, nivel, 5);
+        etiqueta(QStringLiteral(" ") + FormatoSigno(gamma) + QStringLiteral("[T/m3]"),
+                 m_e.ejes.XStart, nivel, 5);
+    }
+}
+
+void Escena::DibujarNivelFreatico(bool editado) {
+    const Polilinea& l = m_e.nivelFreatico;
+    if (l.n() == 0) {
+        return;
+    }
+    const QColor c = m_op.colores[5];
+    pluma(c, 1.0, Qt::DotLine);
+    m_p.drawPolyline(polilinea(l));
+    pluma(c);
+    if (m_op.verFreatico()) {
+        for (const Punto& pt : l.p) {
+            etiqueta(coordenadas(pt.X, pt.Y), pt.X, pt.Y, 3);
+        }
+    }
+    if (editado) {
+        for (const Punto& pt : l.p) {
+            marcador(pt.X, pt.Y);
+        }
+    }
+}
+
+void Escena::DibujarInterface(int k, bool editado) {
+    if (k < 1 || k > static_cast<int>(m_e.interfaces.size())) {
+        return;
+    }
+    const InterfaceSuelo& inter = m_e.interfaces[static_cast<std::size_t>(k - 1)];
+    const Polilinea& l = inter.linea;
+    if (l.n() == 0) {
+        return;
+    }
+    const QColor c = m_op.colores[2];
+    pluma(c);
+    m_p.drawPolyline(polilinea(l));
+    if (m_op.verInterfaces()) {
+        for (const Punto& pt : l.p) {
+            etiqueta(coordenadas(pt.X, pt.Y), pt.X, pt.Y, 3);
+        }
+        etiqueta(Q(inter.Nombre), l.p.back().X, l.p.back().Y, 4);
+    }
+    if (editado) {
+        for (const Punto& pt : l.p) {
+            marcador(pt.X, pt.Y);
+        }
+    }
+}
+
+void Escena::DibujarPunta(QPointF tip) {
+    // Four relative moves in pixels (y down): (+3, 0), (-3, +3), (-3, -3), (+3, 0).
+    const QPointF a = tip + QPointF(3, 0);
+    const QPointF b = a + QPointF(-3, 3);
+    const QPointF c = b + QPointF(-3, -3);
+    const QPointF d = c + QPointF(3, 0);
+    const std::array<QPointF, 5> pts{tip, a, b, c, d};
+    m_p.drawPolyline(pts.data(), static_cast<int>(pts.size()));
+}
+
+void Escena::DibujarCargasP(bool editado) {
+    if (m_e.cargasConcentradas.empty()) {
+        return;
+    }
+    const QColor c = m_op.colores[6];
+    pluma(c);
+    m_p.setBrush(Qt::NoBrush);
+    const double largo = m_vista.pixeles().height() / 24.0;
+    for (const CargaConcentrada& q : m_e.cargasConcentradas) {
+        const QPointF tip = m_vista.aPixel(q.X, q.Y);
+        const QPointF arriba = tip - QPointF(0, largo);
+        m_p.drawLine(arriba, tip);
+        DibujarPunta(tip);
+        if (m_op.verCargasP()) {
+            EscribirTexto(m_p,
+                          QStringLiteral(" (") + FormatoNumero(q.X) + QLatin1Char(',') +
+                              FormatoNumero(q.Y) + QLatin1Char(')'),
+                          tip, 4);
+            EscribirTexto(m_p, FormatoGeneral(q.P) + QStringLiteral("[Ton]"), arriba, 3);
+        }
+        if (editado) {
+            marcador(q.X, q.Y);
+        }
+    }
+}
+
+void Escena::DibujarCargasQ(bool editado) {
+    if (m_e.cargasDistribuidas.empty()) {
+        return;
+    }
+    const QColor c = m_op.colores[7];
+    pluma(c);
+    m_p.setBrush(Qt::NoBrush);
+    const double alto = m_vista.pixeles().height() / 64.0;
+    const double paso = m_vista.anchoMundo() / 96.0;
+    for (const CargaDistribuida& q : m_e.cargasDistribuidas) {
+        const QPointF izq = m_vista.aPixel(q.X, q.Y) - QPointF(0, alto);
+        const QPointF der = m_vista.aPixel(q.X + q.Ancho, q.Y) - QPointF(0, alto);
+        m_p.drawLine(izq, der);
+        const auto flecha = [&](double x) {
+            const QPointF tip = m_vista.aPixel(x, q.Y);
+            m_p.drawLine(tip - QPointF(0, alto), tip);
+            DibujarPunta(tip);
+        };
+        for (int k = 0; k < kMaxPasos && k * paso <= q.Ancho; ++k) {
+            flecha(q.X + k * paso);
+        }
+        flecha(static_cast<double>(q.X) + q.Ancho);
+        if (m_op.verCargasQ()) {
+            EscribirTexto(m_p,
+                          QStringLiteral(" (") + FormatoNumero(q.X) + QLatin1Char(',') +
+                              FormatoNumero(q.Y) + QLatin1Char(')'),
+                          m_vista.aPixel(q.X, q.Y), 4);
+            EscribirTexto(m_p,
+                          FormatoGeneral(q.q) + QStringLiteral("[Ton/m] x ") +
+                              FormatoGeneral(q.Ancho) + QStringLiteral(" [m]"),
+                          izq, 5);
+        }
+        if (editado) {
+            marcador(q.X, q.Y);
+        }
+    }
+}
+
+void Escena::DibujarCargasH(bool editado) {
+    if (m_e.cargasHorizontales.empty()) {
+        return;
+    }
+    const QColor c = m_op.colores[10];
+    pluma(c);
+    m_p.setBrush(Qt::NoBrush);
+    const double largo = m_vista.anchoMundo() / 24.0;
+    for (const CargaHorizontal& h : m_e.cargasHorizontales) {
+        const QPointF tip = m_vista.aPixel(h.X, h.Y);
+        const QPointF cola = m_vista.aPixel(h.X - largo, h.Y);
+        m_p.drawLine(cola, tip);
+        const std::array<QPointF, 4> punta{tip + QPointF(0, -3), tip + QPointF(3, 0),
+                                           tip + QPointF(0, 3), tip};
+        m_p.drawLine(tip, punta[0]);
+        m_p.drawPolyline(punta.data(), static_cast<int>(punta.size()));
+        if (m_op.verCargasH()) {
+            EscribirTexto(m_p,
+                          QStringLiteral(" (") + FormatoNumero(h.X) + QLatin1Char(',') +
+                              FormatoNumero(h.Y) + QLatin1Char(')'),
+                          tip, 4);
+            EscribirTexto(m_p, FormatoGeneral(h.H) + QStringLiteral("[Ton]"), cola, 3);
+        }
+        if (editado) {
+            marcador(h.X, h.Y);
+        }
+    }
+}
+
+void Escena::DibujarGeotextiles(bool editado) {
+    const Geotextil& tipo = m_e.geotextil;
+    const bool hayTipo = !tipo.Descripcion.empty() || tipo.TensionUltima != 0.0F;
+    const double xmax = maxXSuperficie();
+    if (m_e.capasGeotextil.empty() || !hayTipo || xmax <= 0.0) {
+        return;
+    }
+    // Each layer's start abscissa is found again from the ground surface (-1 when it does not
+    // meet it); the analyses read the same rule.
+    for (CapaGeotextil& capa : m_e.capasGeotextil) {
+        capa.X0 = -1.0F;
+    }
+    const std::vector<CapaActiva> activas = CapasActivas(m_e);
+    const QColor c = m_op.colores[1];
+    const double media = m_vista.pixeles().height() / 300.0;
+    bool primera = true;
+    for (const CapaActiva& a : activas) {
+        m_e.capasGeotextil.at(static_cast<std::size_t>(a.indice)).X0 = a.X0;
+        pluma(c);
+        m_p.setBrush(QBrush(c, Qt::DiagCrossPattern));
+        const QPointF p1 = m_vista.aPixel(a.X0, a.Y) - QPointF(0, media);
+        const QPointF p2 = m_vista.aPixel(static_cast<double>(a.X0) + a.L, a.Y) + QPointF(0, media);
+        m_p.drawRect(QRectF(p1, p2).normalized());
+        m_p.setBrush(Qt::NoBrush);
+        if (m_op.verGeotextil()) {
+            QString t = QStringLiteral("Y = ") + FormatoNumero(a.Y) + QStringLiteral(" [m]");
+            if (primera) {
+                t = Q(tipo.Descripcion) + QStringLiteral(" [") + FormatoSigno(tipo.TensionUltima) +
+                    QStringLiteral(" T/m] ") + t;
+            }
+            EscribirTexto(m_p, t, m_vista.aPixel(xmax, a.Y) - QPointF(0, media), 7);
+        }
+        primera = false;
+    }
+    m_p.setBrush(Qt::NoBrush);
+    pluma(Qt::black);
+    if (editado) {
+        for (const CapaActiva& a : activas) {
+            marcador(static_cast<double>(a.X0) + a.L, a.Y);
+        }
+    }
+}
+
+void Escena::DibujarTextos(bool editado) {
+    const QFontMetricsF fm(m_p.font());
+    for (const Texto& t : m_e.textos) {
+        const QString s = Q(t.texto);
+        pluma(Qt::black);
+        const QPointF p = m_vista.aPixel(t.X, t.Y);
+        EscribirTexto(m_p, s, p, 0);
+        if (editado) {
+            const double w = fm.horizontalAdvance(s);
+            const double h = fm.height();
+            pluma(m_op.colores[3]);
+            m_p.setBrush(Qt::NoBrush);
+            m_p.drawRect(QRectF(p.x() - w / 2, p.y() - h / 2, w, h));
+            marcador(t.X, t.Y);
+        }
+    }
+}
+
+void Escena::DibujarCirculo(const CirculoFalla& c, bool editado) {
+    if (!m_vista.valida()) {
+        return;
+    }
+    const CirculoFalla actual = m_e.circulo;
+    m_e.circulo = c;
+    const bool valido = ArcoFalla(m_e);
+    double xA = 0.0;
+    double yA = 0.0;
+    const bool hayA = PuntoEntrada(m_e, xA, yA);
+    const ArcoDeFalla arco = m_e.arco;
+    const QColor color = valido ? m_op.colores[8] : ColorPaleta(7);
+    const QPointF centro = m_vista.aPixel(c.Xc, c.Yc);
+    if (hayA) {
+        const double radio = std::hypot(xA - c.Xc, yA - c.Yc);
+        double a0 = arco.anguloInicio;
+        double a1 = arco.anguloFin;
+        if (a1 <= a0) {
+            a0 = 0.0;
+            a1 = kDosPi;
+        }
+        QPolygonF poly;
+        const auto punto = [&](double ang) {
+            return m_vista.aPixel(c.Xc + radio * std::cos(ang), c.Yc + radio * std::sin(ang));
+        };
+        for (double a = a0; a < a1 && poly.size() < 400; a += kGrado) {
+            poly << punto(a);
+        }
+        poly << punto(a1);
+        pluma(color);
+        m_p.drawPolyline(poly);
+        pluma(m_op.colores[8], 1.0, Qt::DotLine);
+        m_p.drawLine(centro, m_vista.aPixel(xA, yA));
+        if (valido) {
+            m_p.drawLine(centro, m_vista.aPixel(arco.xB, arco.yB));
+        }
+    }
+    pluma(Qt::black);
+    m_p.setBrush(Qt::black);
+    m_p.drawEllipse(centro, 1.5, 1.5);
+    m_p.setBrush(Qt::NoBrush);
+    if (m_op.verFalla()) {
+        pluma(m_op.colores[8]);
+        EscribirTexto(m_p, coordenadas(c.Xc, c.Yc), centro, 3);
+    }
+    if (editado) {
+        const double r = m_vista.radioMarcadorPx();
+        pluma(m_op.colores[4]);
+        m_p.setBrush(m_op.colores[4]);
+        m_p.drawEllipse(centro, r, r);
+        m_p.setBrush(Qt::NoBrush);
+    }
+    // The arc of the current circle stays in the study; another circle's arc is not kept.
+    m_e.circulo = actual;
+    if (!(c == actual)) {
+        ArcoFalla(m_e);
+    }
+}
+
+void Escena::DibujarSuperficieFalla(int slot, bool editado) {
+    if (!m_vista.valida() || slot < 0 || slot >= static_cast<int>(m_e.superficies.size())) {
+        return;
+    }
+    const bool valida = ExtremosSuperficieFalla(m_e).valido;
+    const QColor color = valida ? m_op.colores[8] : ColorPaleta(7);
+    const Polilinea& l = m_e.superficies[static_cast<std::size_t>(slot)].linea;
+    if (l.n() == 0) {
+        return;
+    }
+    pluma(color);
+    m_p.drawPolyline(polilinea(l));
+    if (m_op.verFalla()) {
+        for (const Punto& pt : l.p) {
+            etiqueta(coordenadas(pt.X, pt.Y), pt.X, pt.Y, 3);
+        }
+    }
+    if (editado) {
+        for (const Punto& pt : l.p) {
+            marcador(pt.X, pt.Y);
+        }
+    }
+}
+
+void Escena::DibujarDovela(const TiraDibujo& t) {
+    const QColor c = m_op.imprimirColor ? ColorPaleta(9) : QColor(Qt::black);
+    pluma(c);
+    const std::array<QPointF, 5> pts{m_vista.aPixel(t.xl, t.gl), m_vista.aPixel(t.xr, t.gr),
+                                     m_vista.aPixel(t.xr, t.br), m_vista.aPixel(t.xl, t.bl),
+                                     m_vista.aPixel(t.xl, t.gl)};
+    m_p.drawPolyline(pts.data(), static_cast<int>(pts.size()));
+    etiqueta(QString::number(t.numero), (t.xl + t.xr) / 2.0, (t.gl + t.gr + t.bl + t.br) / 4.0, 0);
+}
+
+void Escena::DibujarSecciones(const DibujoCalculo& calculo) {
+    const QColor c = m_op.colores[8];
+    bool subida = true;
+    for (const Seccion& s : calculo.secciones) {
+        // Corners 3, 2, 1, 4 (base right, ground right, ground left, base left).
+        QPolygonF poly;
+        const auto& q = s.esquinas;
+        poly << m_vista.aPixel(q[2].X, q[2].Y) << m_vista.aPixel(q[1].X, q[1].Y)
+             << m_vista.aPixel(q[0].X, q[0].Y) << m_vista.aPixel(q[3].X, q[3].Y);
+        if (calculo.circular && calculo.radio > 0.0) {
+            // Along the circle from corner 4 towards corner 3 in steps of ten degrees.
+            const double a4 = AnguloDireccion(calculo.xc, calculo.yc, q[3].X, q[3].Y);
+            double a3 = AnguloDireccion(calculo.xc, calculo.yc, q[2].X, q[2].Y);
+            if (a3 < a4) {
+                a3 += kDosPi;
+            }
+            for (double a = a4; a <= a3 + 1e-12 && poly.size() < 100; a += kDiezGrados) {
+                poly << m_vista.aPixel(calculo.xc + calculo.radio * std::cos(a),
+                                       calculo.yc + calculo.radio * std::sin(a));
+            }
+        }
+        pluma(c);
+        m_p.setBrush(QBrush(c, subida ? Qt::BDiagPattern : Qt::FDiagPattern));
+        m_p.drawPolygon(poly);
+        subida = !subida;
+    }
+    m_p.setBrush(Qt::NoBrush);
+    pluma(Qt::black);
+}
+
+void Escena::DibujarSeleccion(const EstadoEdicion& ed, const DibujoCalculo* calculo) {
+    if (!m_vista.valida()) {
+        return;
+    }
+    const Programa prog = m_op.prog;
+    const int t = ed.herramienta;
+    const bool janbu = prog == Programa::Janbu;
+    if (t == herramienta::kSuperficie) {
+        if (!janbu) {
+            DibujarGeotextiles(false);
+        }
+        DibujarSuperficie(true);
+    } else if (t == herramienta::kFreatico) {
+        DibujarNivelFreatico(true);
+    } else if (t == herramienta::kInterface) {
+        DibujarInterface(ed.interfaceActual, true);
+    } else if (t == herramienta::kCargaP) {
+        DibujarCargasP(true);
+    } else if (t == herramienta::kCargaQ) {
+        DibujarCargasQ(true);
+    } else if (t == herramienta::CargaH(prog)) {
+        DibujarCargasH(true);
+    } else if (t == herramienta::Geotextil(prog)) {
+        DibujarGeotextiles(true);
+    } else if (t == herramienta::Textos(prog)) {
+        DibujarTextos(true);
+    } else if (t == herramienta::Falla(prog)) {
+        if (janbu) {
+            DibujarSuperficieFalla(0, true);
+        } else {
+            DibujarCirculo(m_e.circulo, true);
+        }
+    } else if (!janbu) {
+        DibujarCirculo(m_e.circulo, false);
+    }
+
+    if (ed.todasSuperficies) {
+        if (janbu) {
+            for (int i = 1; i < static_cast<int>(m_e.superficies.size()); ++i) {
+                DibujarSuperficieFalla(i, false);
+            }
+        } else {
+            for (const CirculoFalla& c : m_e.circulosGuardados) {
+                DibujarCirculo(c, false);
+            }
+            if (t == herramienta::Falla(prog)) {
+                DibujarCirculo(m_e.circulo, true);
+            }
+        }
+    }
+
+    // The selected point or item.
+    if (ed.seleccionado > 0 && t != herramienta::FactorSeguridad(prog)) {
+        const auto i = static_cast<std::size_t>(ed.seleccionado - 1);
+        bool hay = false;
+        Punto p;
+        const auto de = [&](const auto& lista, auto punto) {
+            if (i < lista.size()) {
+                hay = true;
+                p = punto(lista[i]);
+            }
+        };
+        if (t == herramienta::kSuperficie) {
+            de(m_e.superficie.p, [](const Punto& q) { return q; });
+        } else if (t == herramienta::kFreatico) {
+            de(m_e.nivelFreatico.p, [](const Punto& q) { return q; });
+        } else if (t == herramienta::kInterface && ed.interfaceActual >= 1 &&
+                   ed.interfaceActual <= static_cast<int>(m_e.interfaces.size())) {
+            de(m_e.interfaces[static_cast<std::size_t>(ed.interfaceActual - 1)].linea.p,
+               [](const Punto& q) { return q; });
+        } else if (t == herramienta::kCargaP) {
+            de(m_e.cargasConcentradas, [](const CargaConcentrada& q) { return Punto{q.X, q.Y}; });
+        } else if (t == herramienta::kCargaQ) {
+            de(m_e.cargasDistribuidas, [](const CargaDistribuida& q) { return Punto{q.X, q.Y}; });
+        } else if (t == herramienta::CargaH(prog)) {
+            de(m_e.cargasHorizontales, [](const CargaHorizontal& q) { return Punto{q.X, q.Y}; });
+        } else if (t == herramienta::Geotextil(prog)) {
+            de(m_e.capasGeotextil,
+               [](const CapaGeotextil& q) { return Punto{q.X0 + q.L, q.Y}; });
+        } else if (t == herramienta::Textos(prog)) {
+            de(m_e.textos, [](const Texto& q) { return Punto{q.X, q.Y}; });
+        } else if (t == herramienta::Falla(prog)) {
+            if (janbu) {
+                de(m_e.superficies[0].linea.p, [](const Punto& q) { return q; });
+            } else {
+                hay = true;
+                p = {m_e.circulo.Xc, m_e.circulo.Yc};
+            }
+        }
+        if (hay) {
+            const double r = m_vista.radioMarcadorPx();
+            pluma(m_op.colores[4]);
+            m_p.setBrush(m_op.colores[4]);
+            m_p.drawEllipse(m_vista.aPixel(p.X, p.Y), r, r);
+            m_p.setBrush(Qt::NoBrush);
+        }
+    }
+
+    if (calculo != nullptr && !calculo->vacio()) {
+        if (m_op.dovelas) {
+            for (const TiraDibujo& d : calculo->dovelas) {
+                DibujarDovela(d);
+            }
+        } else {
+            DibujarSecciones(*calculo);
+        }
+    }
+}
+
+int HerramientaOmitida(const EstadoEdicion& ed, Programa prog) {
+    return ed.herramienta >= herramienta::kSuperficie && ed.herramienta <= herramienta::Textos(prog)
+               ? ed.herramienta
+               : 0;
+}
+
+QFont FuentePanelFS() {
+    QFont f(QStringLiteral("Arial"), 10);
+    f.setBold(true);
+    return f;
+}
+
+QRectF RectPanelFS(QSizeF area, const QFont& fuente, const QString& texto) {
+    const QFontMetricsF fm(fuente);
+    const double w = fm.horizontalAdvance(texto) + 24.0;
+    const double h = fm.height() + 14.0;
+    return {std::round((area.width() - w) / 2.0), std::round(area.height() / 5.0), std::ceil(w),
+            std::ceil(h)};
+}
+
+void PintarPanelFS(QPainter& p, const QRectF& r, const QFont& fuente, const QString& texto) {
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(ColorPaleta(7));
+    p.drawRect(r);
+    // Raised border: light above and left, dark below and right.
+    const QRectF in = r.adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(Qt::white, 1.0));
+    p.drawLine(in.topLeft(), in.topRight());
+    p.drawLine(in.topLeft(), in.bottomLeft());
+    p.setPen(QPen(ColorPaleta(8), 1.0));
+    p.drawLine(in.bottomLeft(), in.bottomRight());
+    p.drawLine(in.topRight(), in.bottomRight());
+    p.setPen(Qt::black);
+    p.setFont(fuente);
+    p.drawText(r, Qt::AlignCenter, texto);
+    p.restore();
+}
+
+void PintarEscena(QPainter& p, QSizeF tamano, Estudio& e, const OpcionesDibujo& op,
+                  const EstadoEdicion& ed, const DibujoCalculo* calculo, const QString& panel) {
+    p.fillRect(QRectF(QPointF(0, 0), tamano), Qt::white);
+    Escena escena(p, tamano, e, op);
+    escena.DibujarTodo(HerramientaOmitida(ed, op.prog), ed.interfaceActual);
+    escena.DibujarSeleccion(ed, calculo);
+    if (!panel.isEmpty()) {
+        const QFont f = FuentePanelFS();
+        PintarPanelFS(p, RectPanelFS(tamano, f, panel), f, panel);
+    }
+}
+
+}  // namespace talud::gui

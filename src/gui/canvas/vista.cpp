@@ -1,0 +1,95 @@
+// World-to-picture transform, snapping and anchored labels.
+#include "canvas/vista.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace talud::gui {
+
+Vista::Vista(const Ejes& ejes, QSizeF pixeles)
+    : m_x0(ejes.XStart), m_y0(ejes.YStart), m_lx(ejes.XLength), m_ly(ejes.YLength),
+      m_px(pixeles) {}
+
+bool Vista::valida() const {
+    return m_lx > 0.0 && m_ly > 0.0 && m_px.width() > 0.0 && m_px.height() > 0.0;
+}
+
+QPointF Vista::imagen(double x, double y) const {
+    return {(x + 0.05 * m_lx) * pxPorX(), (1.10 * m_ly - y) * pxPorY()};
+}
+
+Punto Vista::aMundo(QPointF px) const {
+    const double x = -0.05 * m_lx + px.x() / pxPorX();
+    const double y = 1.10 * m_ly - px.y() / pxPorY();
+    return {static_cast<float>(x + m_x0), static_cast<float>(y + m_y0)};
+}
+
+float AjustarValor(float v, float paso) {
+    const double s = paso;
+    const double inferior = s * std::floor(static_cast<double>(v) / s);
+    const double superior = s * std::floor((static_cast<double>(v) + s) / s);
+    return static_cast<float>((v - inferior) < (superior - v) ? inferior : superior);
+}
+
+Punto MundoAjustado(const Vista& vista, QPointF px, float pasoX, float pasoY) {
+    Punto p = vista.aMundo(px);
+    if (pasoX > 0.0F) {
+        p.X = AjustarValor(p.X, pasoX);
+    }
+    if (pasoY > 0.0F) {
+        p.Y = AjustarValor(p.Y, pasoY);
+    }
+    return p;
+}
+
+void EscribirTexto(QPainter& p, const QString& texto, QPointF punto, int ancla) {
+    // The text is laid out once: Qt aligns it inside a box whose edges or centre lie on the
+    // point, which is the anchor rule itself.
+    constexpr double kAncho = 20000.0;
+    const double h = QFontMetricsF(p.font()).height();
+    double izquierda = punto.x();
+    double arriba = punto.y();
+    int alineacion = 0;
+    switch (ancla) {
+    case 0:
+    case 3:
+    case 4:
+        izquierda -= kAncho / 2;
+        alineacion = Qt::AlignHCenter;
+        break;
+    case 1:
+    case 5:
+    case 6:
+        alineacion = Qt::AlignLeft;
+        break;
+    case 2:
+    case 7:
+    case 8:
+        izquierda -= kAncho;
+        alineacion = Qt::AlignRight;
+        break;
+    default:
+        alineacion = Qt::AlignLeft;
+        break;
+    }
+    switch (ancla) {
+    case 0:
+    case 1:
+    case 2:
+        arriba -= h / 2;
+        break;
+    case 3:
+    case 5:
+    case 7:
+        arriba -= h;
+        break;
+    default:
+        break;
+    }
+    p.drawText(QRectF(izquierda, arriba, kAncho, h), alineacion | Qt::AlignTop | Qt::TextSingleLine,
+               texto);
+}
+
+}  // namespace talud::gui

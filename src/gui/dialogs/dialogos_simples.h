@@ -1,0 +1,59 @@
+// The small modal dialogs of the main window: coordinate snapping `PrecisionFrm`, iteration
+// closing `FrmEpsilon` and the project titles `FrmTitus`.
+#pragma once
+
+#include <QDialog>
+
+#include <array>
+#include <string>
+
+#include "analysis/mensajes.h"
+#include "model/preferencias.h"
+
+class QCheckBox;
+class QLineEdit;
+
+namespace talud::gui {
+
+class Avisos;
+class CampoNumero;
+
+class PrecisionFrm : public QDialog {
+    Q_OBJECT
+public:
+    PrecisionFrm(Preferencias& pref, Programa prog, bool ingles, QWidget* padre);
+    void accept() override;
+
+private:
+    Preferencias& m_pref;
+    QCheckBox* m_ajustar;
+    CampoNumero* m_x;
+    CampoNumero* m_y;
+};
+
+class FrmEpsilon : public QDialog {
+    Q_OBJECT
+public:
+    FrmEpsilon(Preferencias& pref, bool ingles, Avisos& avisos, QWidget* padre);
+    void accept() override;
+
+private:
+    Preferencias& m_pref;
+    bool m_ingles;
+    Avisos& m_avisos;
+    CampoNumero* m_texto;
+};
+
+class FrmTitus : public QDialog {
+    Q_OBJECT
+public:
+    FrmTitus(std::array<std::string, 3>& titulos, bool& modificado, bool ingles, QWidget* padre);
+    void accept() override;
+
+private:
+    std::array<std::string, 3>& m_titulos;
+    bool& m_modificado;
+    std::array<QLineEdit*, 3> m_lineas{};
+};
+
+}  // namespace talud::gui

@@ -1,0 +1,201 @@
+// Program entry: batch mode or the main window with its start-up sequence.
+#include "shell/arranque.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <clocale>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include "analysis/bishop.h"
+#include "analysis/janbu.h"
+#include "analysis/tabla.h"
+#include "canvas/escena.h"
+#include "geometry/geometria.h"
+#include "shell/avisos.h"
+#include "shell/bienvenida.h"
+#include "shell/recursos.h"
+#include "shell/textos.h"
+#include "shell/ventana_principal.h"
+
+namespace talud::gui {
+
+namespace {
+
+void NombrarAplicacion(Programa prog) {
+    QCoreApplication::setOrganizationName(QStringLiteral("taludes"));
+    QCoreApplication::setApplicationName(prog == Programa::Janbu ? QStringLiteral("janbu")
+                                                                 : QStringLiteral("bishop"));
+}
+
+// Numbers are read and written with the point whatever the user's locale.
+void LocaleNumerico() {
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(QLocale::c());
+}
+
+int EjecutarLoteGui(int argc, char** argv, Programa prog) {
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    }
+    QGuiApplication app(argc, argv);
+    NombrarAplicacion(prog);
+    LocaleNumerico();
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const QString ini = DirectorioUsuario() + QLatin1Char('/') +
+                        QString::fromLatin1(NombreArchivoPreferencias(prog));
+    const Preferencias pref = LeerPreferencias(ini.toStdString(), prog);
+    return EjecutarLote(args, prog, std::cout, std::cerr, CrearExportador(pref), pref.epsilon);
+}
+
+}  // namespace
+
+QString DirectorioUsuario() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QImage ImagenEstudio(Estudio& e, Programa prog, const Preferencias& pref, QSize tamano,
+                     bool ingles, double epsilon) {
+    OpcionesDibujo op;
+    op.prog = prog;
+    op.ver = pref.ver;
+    op.ver.resize(static_cast<std::size_t>(NumeroSwitchesVer(prog)), false);
+    op.imprimirColor = pref.imprimirColor;
+    op.fuente = QFont(Q(pref.fuenteNombre), std::max<int>(1, pref.fuenteTamano));
+    LeerColores(Q(pref.directorioSkin), prog, op.colores);
+
+    OpcionesCalculo oc;
+    oc.epsilon = epsilon > 0.0 ? epsilon : 0.01;
+    oc.ingles = ingles;
+    oc.maxIteraciones = kMaxIteracionesLote;
+    EstadoEdicion ed;
+    DibujoCalculo dibujo;
+    QString panel;
+    Estado estado = Estado::FaltanDatos;
+    Mensaje mensaje = Mensaje::Ninguno;
+    float f = 1.0F;
+    int iteraciones = 0;
+    if (prog == Programa::Bishop) {
+        const ResultadoBishop r = CalcularFSBishop(e, oc);
+        estado = r.estado;
+        mensaje = r.mensaje;
+        f = r.F;
+        iteraciones = r.iteraciones;
+        dibujo.xc = e.circulo.Xc;
+        dibujo.yc = e.circulo.Yc;
+        dibujo.radio = std::sqrt(RadioCuadrado(e));
+        dibujo.secciones = r.corte.secciones;
+        for (const DovelaBishop& d : r.corte.dovelas) {
+            dibujo.dovelas.push_back({d.numero, d.xl, d.xr, d.gl, d.gr, d.bl, d.br});
+        }
+    } else {
+        const ResultadoJanbu r = CalcularFSJanbu(e, oc);
+        estado = r.estado;
+        mensaje = r.mensaje;
+        f = r.F;
+        iteraciones = r.contador;
+        dibujo.circular = false;
+        dibujo.secciones = r.secciones;
+        for (const DovelaJanbu& d : r.dovelas) {
+            dibujo.dovelas.push_back({d.numero, d.xl, d.xr, d.gl, d.gr, d.bl, d.br});
+        }
+    }
+    if (estado == Estado::Convergido) {
+        ed.herramienta = herramienta::FactorSeguridad(prog);
+        panel = Tx(ingles, "Factor de Seguridad", "Security Factor") +
+                QStringLiteral(" (%1 it.) = ").arg(iteraciones) + Q(FormatoFS(f));
+    } else {
+        dibujo = {};
+        const bool aFalla = estado == Estado::Cancelado || estado == Estado::NoConvergente ||
+                            estado == Estado::SuperficieInvalida ||
+                            mensaje == Mensaje::NoCortaTerreno;
+        ed.herramienta = aFalla ? herramienta::Falla(prog) : herramienta::kNinguna;
+    }
+    QImage img(tamano, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    PintarEscena(p, QSizeF(tamano), e, op, ed, &dibujo, panel);
+    p.end();
+    return img;
+}
+
+ExportadorImagen CrearExportador(const Preferencias& pref) {
+    return [pref](Estudio& e, Programa prog, const OpcionesLote& op) -> std::string {
+        if (op.ancho <= 0 || op.alto <= 0 || op.ancho > 20000 || op.alto > 20000) {
+            return "invalid picture size";
+        }
+        const QImage img = ImagenEstudio(e, prog, pref, QSize(op.ancho, op.alto), op.ingles, op.epsilon);
+        if (!img.save(QString::fromStdString(op.imagen), "PNG")) {
+            return "cannot write " + op.imagen;
+        }
+        return {};
+    };
+}
+
+int EjecutarPrograma(int argc, char** argv, Programa prog) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--batch") {
+            return EjecutarLoteGui(argc, argv, prog);
+        }
+    }
+    QApplication app(argc, argv);
+    NombrarAplicacion(prog);
+    LocaleNumerico();
+
+    // The language is fixed for the run: Spanish unless "--lang en".
+    bool ingles = false;
+    QString proyecto;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--lang") && i + 1 < args.size()) {
+            ingles = args[++i].compare(QLatin1String("en"), Qt::CaseInsensitive) == 0;
+        } else if (args[i].startsWith(QLatin1String("--lang="))) {
+            ingles = args[i].mid(7).compare(QLatin1String("en"), Qt::CaseInsensitive) == 0;
+        } else if (proyecto.isEmpty() && !args[i].startsWith(QLatin1String("--"))) {
+            proyecto = args[i];
+        }
+    }
+    const QString dirUsuario = DirectorioUsuario();
+
+    // The user name (first start asks for it).
+    {
+        AvisosQt avisos(nullptr);
+        if (!NombreUsuario(dirUsuario, avisos, ingles)) {
+            return 1;
+        }
+    }
+    // The welcome window, when no project is named, for at least one second.
+    std::unique_ptr<Bienvenida> bienvenida;
+    QElapsedTimer reloj;
+    if (proyecto.isEmpty()) {
+        bienvenida = std::make_unique<Bienvenida>(prog, ingles, LeerNombreUsuario(dirUsuario),
+                                                  false, nullptr);
+        bienvenida->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        bienvenida->show();
+        bienvenida->repaint();
+        QCoreApplication::processEvents();
+        reloj.start();
+    }
+    VentanaPrincipal ventana(prog, ingles, dirUsuario);
+    if (!proyecto.isEmpty()) {
+        ventana.AbrirLineaComandos(proyecto);
+    }
+    ventana.showMaximized();
+    if (bienvenida) {
+        const qint64 resto = std::max<qint64>(0, 1000 - reloj.elapsed());
+        QTimer::singleShot(static_cast<int>(resto), bienvenida.get(), [&bienvenida] {
+            bienvenida->close();
+        });
+    }
+    return QApplication::exec();
+}
+
+}  // namespace talud::gui

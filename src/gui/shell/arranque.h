@@ -1,0 +1,32 @@
+// Start-up of both programs (the main window, or batch mode with --batch) and the picture
+// export of batch mode.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <string>
+
+#include "analysis/mensajes.h"
+#include "batch/lote.h"
+#include "model/preferencias.h"
+
+namespace talud::gui {
+
+// The per-user folder of the settings and of the user name.
+QString DirectorioUsuario();
+
+// Runs the factor-of-safety command on the study and renders the drawing area as the main
+// window shows it afterwards: axes, model with the labels of the saved view switches, the
+// calculation's slices and the panel with the factor.
+// `epsilon` is the closing tolerance of the run.
+QImage ImagenEstudio(Estudio& e, Programa prog, const Preferencias& pref, QSize tamano,
+                     bool ingles, double epsilon);
+
+// The picture exporter handed to batch mode; it writes a PNG file.
+ExportadorImagen CrearExportador(const Preferencias& pref);
+
+// The whole program: batch mode when "--batch" is among the arguments, else the main window.
+int EjecutarPrograma(int argc, char** argv, Programa prog);
+
+}  // namespace talud::gui

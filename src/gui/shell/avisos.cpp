@@ -1,0 +1,100 @@
+// The prompt interface answered with QMessageBox, QInputDialog, QFileDialog and QFontDialog.
+#include "shell/avisos.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace talud::gui {
+
+Respuesta AvisosQt::mensaje(const QString& texto, const QString& titulo, Icono icono,
+                            Botones botones, bool conBeep) {
+    if (conBeep) {
+        QApplication::beep();
+    }
+    QMessageBox caja(m_padre);
+    caja.setText(texto);
+    caja.setWindowTitle(titulo.isEmpty() ? QStringLiteral(" ") : titulo);
+    switch (icono) {
+    case Icono::Ninguno:
+        caja.setIcon(QMessageBox::NoIcon);
+        break;
+    case Icono::Informacion:
+        caja.setIcon(QMessageBox::Information);
+        break;
+    case Icono::Advertencia:
+        caja.setIcon(QMessageBox::Warning);
+        break;
+    case Icono::Pregunta:
+        caja.setIcon(QMessageBox::Question);
+        break;
+    case Icono::Error:
+        caja.setIcon(QMessageBox::Critical);
+        break;
+    }
+    switch (botones) {
+    case Botones::Aceptar:
+        caja.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Botones::SiNo:
+        caja.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case Botones::SiNoCancelar:
+        caja.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    case Botones::AceptarCancelar:
+        caja.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    }
+    switch (caja.exec()) {
+    case QMessageBox::Yes:
+        return Respuesta::Si;
+    case QMessageBox::No:
+        return Respuesta::No;
+    case QMessageBox::Ok:
+        return Respuesta::Aceptar;
+    default:
+        return Respuesta::Cancelar;
+    }
+}
+
+bool AvisosQt::entrada(const QString& titulo, const QString& prompt, QString& valor) {
+    bool ok = false;
+    const QString r =
+        QInputDialog::getText(m_padre, titulo, prompt, QLineEdit::Normal, valor, &ok);
+    if (ok) {
+        valor = r;
+    }
+    return ok;
+}
+
+QString AvisosQt::archivoAbrir(const QString& titulo, const QString& directorio,
+                               const QString& filtro) {
+    return QFileDialog::getOpenFileName(m_padre, titulo, directorio, filtro);
+}
+
+QString AvisosQt::archivoGrabar(const QString& titulo, const QString& inicial,
+                                const QString& filtro) {
+    QFileDialog d(m_padre, titulo, inicial, filtro);
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setDefaultSuffix(QStringLiteral("KSL"));
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return d.selectedFiles().constFirst();
+}
+
+bool AvisosQt::fuente(const QString& titulo, QFont& f) {
+    bool ok = false;
+    const QFont elegida = QFontDialog::getFont(&ok, f, m_padre, titulo);
+    if (ok) {
+        f = elegida;
+    }
+    return ok && !elegida.family().isEmpty();
+}
+
+void AvisosQt::beep() { QApplication::beep(); }
+
+}  // namespace talud::gui

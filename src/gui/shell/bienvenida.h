@@ -1,0 +1,28 @@
+// The About window, which also serves as the welcome screen, and the user or business name
+// asked at the first start.
+#pragma once
+
+#include <QDialog>
+
+#include "analysis/mensajes.h"
+
+namespace talud::gui {
+
+class Avisos;
+
+class Bienvenida : public QDialog {
+    Q_OBJECT
+public:
+    // `conBoton`: the About window with its "&Cerrar" button; without it, the welcome screen.
+    Bienvenida(Programa prog, bool ingles, const QString& usuario, bool conBoton, QWidget* padre);
+};
+
+// The name stored at the first start, or empty.
+QString LeerNombreUsuario(const QString& dirUsuario);
+
+// The user-name step of the start-up: at the first start (no "new.syz") asks until a non-blank
+// name is given and stores it; later reads it back. False when the stored name is missing or
+// blank (the program then ends after the message).
+bool NombreUsuario(const QString& dirUsuario, Avisos& avisos, bool ingles);
+
+}  // namespace talud::gui

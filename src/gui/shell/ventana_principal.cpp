@@ -1,0 +1,754 @@
+// The main window: menus, life cycle of the study, settings and the factor-of-safety command.
+#include "shell/ventana_principal.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <cmath>
+
+#include "analysis/bishop.h"
+#include "analysis/janbu.h"
+#include "analysis/tabla.h"
+#include "canvas/lienzo.h"
+#include "dialogs/dialogos_simples.h"
+#include "dialogs/ejes_frm.h"
+#include "geometry/geometria.h"
+#include "model/archivo.h"
+#include "shell/avisos.h"
+#include "shell/bienvenida.h"
+#include "shell/textos.h"
+
+namespace talud::gui {
+
+namespace {
+
+const char* const kFiltroKsl = "Análisis de Estabilidad (*.KSL *.ksl)";
+
+// The path without its extension (from the last dot of the file name on).
+QString SinExtension(const QString& archivo) {
+    const QFileInfo fi(archivo);
+    const QString nombre = fi.fileName();
+    const int punto = nombre.lastIndexOf(QLatin1Char('.'));
+    if (punto < 0) {
+        return archivo;
+    }
+    return archivo.left(archivo.size() - (nombre.size() - punto));
+}
+
+bool ExtensionKsl(const QString& archivo) {
+    return QFileInfo(archivo).suffix().compare(QLatin1String("KSL"), Qt::CaseInsensitive) == 0;
+}
+
+template <typename T>
+void InvertirLista(std::vector<T>& v, float w, float (*ancho)(const T&)) {
+    for (T& x : v) {
+        x.X = w - x.X - ancho(x);
+    }
+    std::reverse(v.begin(), v.end());
+}
+
+void InvertirPolilinea(Polilinea& l, float w) {
+    for (Punto& p : l.p) {
+        p.X = w - p.X;
+    }
+    std::reverse(l.p.begin(), l.p.end());
+}
+
+}  // namespace
+
+VentanaPrincipal::VentanaPrincipal(Programa prog, bool ingles, const QString& dirUsuario,
+                                   std::unique_ptr<Avisos> avisos, QWidget* padre)
+    : QMainWindow(padre), m_prog(prog), m_ingles(ingles), m_dirUsuario(dirUsuario),
+      m_avisos(std::move(avisos)) {
+    setObjectName(prog == Programa::Janbu ? QStringLiteral("Janbu") : QStringLiteral("Bishop"));
+    if (!m_avisos) {
+        m_avisos = std::make_unique<AvisosQt>(this);
+    }
+    m_estudio.Reiniciar(ingles);
+    m_opciones.prog = prog;
+    m_lienzo = new Lienzo(m_estudio, m_opciones, m_edicion, nullptr);
+    m_estado = new LineaEstado(prog, nullptr);
+    setCentralWidget(new AreaTrabajo(m_lienzo, m_estado, this));
+    connect(m_lienzo, &Lienzo::movido, this, [this](Punto p) {
+        m_estado->MostrarCoordenadas(p);
+        if (m_recienCalculado) {
+            m_recienCalculado = false;
+        } else if (m_prog == Programa::Janbu && m_lienzo->panel()->isVisible()) {
+            ocultarPanel();
+            setHerramienta(herramienta::Falla(m_prog));
+        }
+    });
+    connect(m_lienzo, &Lienzo::pulsado, this, [this] {
+        ocultarPanel();
+        m_edicion.todasSuperficies = false;
+        m_lienzo->DibujarSeleccion();
+        m_estado->MostrarEstado(m_estudio);
+    });
+    crearMenus();
+
+    // Settings and colour scheme, then the recent-files menu.
+    m_pref = LeerPreferencias(archivoPreferencias().toStdString(), prog);
+    m_pref.ver.resize(static_cast<std::size_t>(NumeroSwitchesVer(prog)), false);
+    for (std::size_t i = 0; i < m_ver.size(); ++i) {
+        m_ver[i]->setChecked(m_pref.ver[i]);
+    }
+    m_imprimirColor->setChecked(m_pref.imprimirColor);
+    aplicarPreferencias();
+    reconstruirRecientes();
+    m_dovelas->setChecked(true);
+    ponerTitulo();
+    m_estado->MostrarEstado(m_estudio);
+    resize(1000, 700);
+}
+
+VentanaPrincipal::~VentanaPrincipal() = default;
+
+QString VentanaPrincipal::archivoPreferencias() const {
+    return m_dirUsuario + QLatin1Char('/') + QString::fromLatin1(NombreArchivoPreferencias(m_prog));
+}
+
+QAction* VentanaPrincipal::accion(QMenu* menu, const char* nombre, const char* es, const char* en,
+                                  const QKeySequence& atajo) {
+    QAction* a = menu->addAction(Tx(m_ingles, es, en));
+    a->setObjectName(QString::fromLatin1(nombre));
+    if (!atajo.isEmpty()) {
+        a->setShortcut(atajo);
+        a->setShortcutContext(Qt::WindowShortcut);
+    }
+    return a;
+}
+
+void VentanaPrincipal::crearMenus() {
+    const bool janbu = m_prog == Programa::Janbu;
+    QMenuBar* barra = menuBar();
+
+    m_menuArchivo = barra->addMenu(Tx(m_ingles, "&Archivo", "&File"));
+    m_menuArchivo->setObjectName(QStringLiteral("mnuArchivo"));
+    connect(accion(m_menuArchivo, "mnuNuevo", "&Nuevo Estudio", "&New Project",
+                   QKeySequence(Qt::CTRL | Qt::Key_N)),
+            &QAction::triggered, this, &VentanaPrincipal::Nuevo);
+    connect(accion(m_menuArchivo, "mnuAbrir", "&Abrir Estudio", "&Open Project",
+                   QKeySequence(Qt::CTRL | Qt::Key_A)),
+            &QAction::triggered, this, [this] { Abrir(); });
+    connect(accion(m_menuArchivo, "mnuGrabar", "&Grabar Estudio", "&Save Project",
+                   QKeySequence(Qt::CTRL | Qt::Key_G)),
+            &QAction::triggered, this, [this] { Grabar(); });
+    connect(accion(m_menuArchivo, "mnuGrabarComo", "Grabar Estudio C&omo...", "Save Project As..."),
+            &QAction::triggered, this, [this] { GrabarComo(); });
+    m_menuArchivo->addSeparator();
+    QMenu* pref = m_menuArchivo->addMenu(Tx(m_ingles, "&Preferencias", "&Options"));
+    pref->setObjectName(QStringLiteral("mnuPreferencias"));
+    connect(accion(pref, "mnuCierreIteracion", "Cierre de &Iteraciones", "&Iteration closing"),
+            &QAction::triggered, this, &VentanaPrincipal::CierreIteraciones);
+    connect(accion(pref, "mnuAjusteCoordenadas", "&Ajuste de Coordenadas",
+                   "Coordinate &adjustment"),
+            &QAction::triggered, this, &VentanaPrincipal::AjusteCoordenadas);
+    connect(accion(pref, "mnuFuente", "&Fuente", "&Font"), &QAction::triggered, this,
+            &VentanaPrincipal::Fuente);
+    m_imprimirColor = accion(pref, "mnuImprimirColor", janbu ? "Imprimir a &Color" : "Imprimir &Color",
+                             "&Colour Printing");
+    m_imprimirColor->setCheckable(true);
+    connect(m_imprimirColor, &QAction::toggled, this, [this](bool c) {
+        m_pref.imprimirColor = c;
+        m_opciones.imprimirColor = c;
+        m_lienzo->DibujarSeleccion();
+    });
+    m_sepRecientes = m_menuArchivo->addSeparator();
+    for (std::size_t i = 0; i < m_recientes.size(); ++i) {
+        QAction* a = m_menuArchivo->addAction(QString());
+        a->setObjectName(QStringLiteral("mnuListArchivos%1").arg(i + 1));
+        connect(a, &QAction::triggered, this, [this, i] {
+            if (i < m_pref.recientes.size()) {
+                Abrir(resolverArchivo(Q(m_pref.recientes[i])));
+            }
+        });
+        m_recientes[i] = a;
+    }
+    m_menuArchivo->addSeparator();
+    connect(accion(m_menuArchivo, "mnuSalir", "&Salir", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_X)),
+            &QAction::triggered, this, &QWidget::close);
+
+    QMenu* editar = barra->addMenu(Tx(m_ingles, "&Editar", "&Edit"));
+    editar->setObjectName(QStringLiteral("mnuEditar"));
+    connect(accion(editar, "mnuEditarEjes", "&Ejes", "A&xes", QKeySequence(Qt::CTRL | Qt::Key_E)),
+            &QAction::triggered, this, &VentanaPrincipal::Ejes);
+    connect(accion(editar, "mnuTitulos", "T&itulos", "&Titles"), &QAction::triggered, this,
+            &VentanaPrincipal::Titulos);
+    connect(accion(editar, "mnuInvertiHorizontal", "Invertir Horizontalmente",
+                   "Invert Horizontally"),
+            &QAction::triggered, this, &VentanaPrincipal::InvertirHorizontalmente);
+
+    QMenu* herr = barra->addMenu(Tx(m_ingles, "&Herramientas", "Tools"));
+    herr->setObjectName(QStringLiteral("mnuHerramientas"));
+    connect(accion(herr, "mnuFactorSeguridad", "Factor de Seguridad", " Security &Factor ",
+                   QKeySequence(Qt::CTRL | Qt::Key_K)),
+            &QAction::triggered, this, &VentanaPrincipal::FactorSeguridad);
+    connect(accion(herr, "mnuCopiarDibujo", "Copiar Dibujo", "Copiar Dibujo"), &QAction::triggered,
+            this, &VentanaPrincipal::CopiarDibujo);
+
+    QMenu* ver = barra->addMenu(Tx(m_ingles, "&Ver", "&View"));
+    ver->setObjectName(QStringLiteral("menuVer"));
+    connect(accion(ver, "mnuVerTodasSF",
+                   janbu ? "T&odas las Supericies de Falla" : "Todos los Círcul&os",
+                   "All Failure &Surfaces", QKeySequence(Qt::CTRL | Qt::Key_O)),
+            &QAction::triggered, this, [this] {
+                m_edicion.todasSuperficies = true;
+                m_lienzo->DibujarSeleccion();
+            });
+    m_cuadricula = accion(ver, "mnuCuadricula", "&Cuadrícula", "&Grid");
+    m_cuadricula->setCheckable(true);
+    connect(m_cuadricula, &QAction::toggled, this, [this](bool c) {
+        m_opciones.cuadricula = c;
+        redibujar();
+    });
+    m_dovelas = accion(ver, "mnuVerDovelas", "&Dovelas", "&Slices");
+    m_dovelas->setCheckable(true);
+    connect(m_dovelas, &QAction::toggled, this, [this](bool c) {
+        m_opciones.dovelas = c;
+        m_lienzo->DibujarSeleccion();
+    });
+    ver->addSeparator();
+    struct Switch {
+        const char* es;
+        const char* en;
+    };
+    const std::vector<Switch> bishopVer{
+        {"Coordenadas Superficie", "&Surface Coordinates"},
+        {"Coordenadas Nivel Freático", "&Water Table Coordinates"},
+        {"Coordenadas Interfaces", "&Interfaces Coordinates"},
+        {"Datos de Cargas Concentradas", "&Concentrated Loads Data"},
+        {"Datos de Cargas Distribuidas", "&Distributed Loads Data"},
+        {"Datos del Geotextil", "&Geotextile Data"},
+        {"Coordenadas del Círculo de Falla", "&Failure Surface Coordinates"}};
+    const std::vector<Switch> janbuVer{
+        {"Coordenadas Superficie", "&Surface Coordinates"},
+        {"Coordenadas Nivel Freático", "&Water Table Coordinates"},
+        {"Coordenadas Interfaces", "&Interfaces Coordinates"},
+        {"Datos de Cargas Verticales", "&Vertical Loads Data"},
+        {"Datos de Cargas Distribuidas", "&Distributed Loads Data"},
+        {"Datos de las Cargas Horizontales", "Horizontal Loads Data"},
+        {"Datos del Geotextil", "&Geotextile Data"},
+        {"Coordenadas de la Superficie de Falla", "&Failure Surface Coordinates"}};
+    const auto& lista = janbu ? janbuVer : bishopVer;
+    for (std::size_t i = 0; i < lista.size(); ++i) {
+        QAction* a = ver->addAction(Tx(m_ingles, lista[i].es, lista[i].en));
+        a->setObjectName(QStringLiteral("mnuVer%1").arg(i));
+        a->setCheckable(true);
+        connect(a, &QAction::toggled, this, [this, i](bool c) {
+            if (i < m_pref.ver.size()) {
+                m_pref.ver[i] = c;
+            }
+            m_opciones.ver = m_pref.ver;
+            redibujar();
+        });
+        m_ver.push_back(a);
+    }
+
+    QMenu* ayuda = barra->addMenu(Tx(m_ingles, "Ayu&da", "&Help"));
+    ayuda->setObjectName(QStringLiteral("mnuAyuda"));
+    connect(accion(ayuda, "mnuAcerca", "Acerca &de", "About"), &QAction::triggered, this,
+            &VentanaPrincipal::AcercaDe);
+}
+
+void VentanaPrincipal::aplicarPreferencias() {
+    m_opciones.ver = m_pref.ver;
+    m_opciones.imprimirColor = m_pref.imprimirColor;
+    QFont f(Q(m_pref.fuenteNombre), std::max<int>(1, m_pref.fuenteTamano));
+    f.setBold(false);
+    f.setItalic(false);
+    m_opciones.fuente = f;
+    Colores c = ColoresPorDefecto();
+    LeerColores(Q(m_pref.directorioSkin), m_prog, c);
+    m_opciones.colores = c;
+    m_lienzo->setPasos(m_pref.ajusteX, m_pref.ajusteY);
+    redibujar();
+}
+
+void VentanaPrincipal::redibujar() {
+    m_lienzo->DibujarTodo();
+    m_lienzo->DibujarSeleccion();
+}
+
+void VentanaPrincipal::ponerTitulo() {
+    setWindowTitle(TituloPrograma(m_prog, m_ingles) + QStringLiteral(" [") + m_rutaEstudio +
+                   QLatin1Char(']'));
+}
+
+void VentanaPrincipal::reconstruirRecientes() {
+    const auto n = m_pref.recientes.size();
+    m_sepRecientes->setVisible(n > 0);
+    for (std::size_t i = 0; i < m_recientes.size(); ++i) {
+        if (i < n) {
+            QString ruta = Q(m_pref.recientes[i]);
+            ruta.replace(QLatin1Char('&'), QStringLiteral("&&"));
+            m_recientes[i]->setText(QStringLiteral("&%1 ").arg(i + 1) + ruta);
+        }
+        m_recientes[i]->setVisible(i < n);
+    }
+}
+
+void VentanaPrincipal::agregarReciente(const QString& ruta) {
+    AgregarReciente(m_pref.recientes, ruta.toStdString());
+    reconstruirRecientes();
+}
+
+QString VentanaPrincipal::resolverArchivo(const QString& ruta) const {
+    // The stored path has no extension: find the project file whatever the case of ".KSL".
+    for (const char* ext : {".KSL", ".ksl", ".Ksl"}) {
+        if (QFileInfo::exists(ruta + QLatin1String(ext))) {
+            return ruta + QLatin1String(ext);
+        }
+    }
+    const QFileInfo fi(ruta);
+    const QDir dir = fi.dir();
+    for (const QString& f : dir.entryList(QDir::Files)) {
+        if (ExtensionKsl(f) && SinExtension(f) == fi.fileName()) {
+            return dir.filePath(f);
+        }
+    }
+    return ruta + QStringLiteral(".KSL");
+}
+
+bool VentanaPrincipal::preguntarGrabar() {
+    if (!m_modificado) {
+        return true;
+    }
+    const Respuesta r = m_avisos->mensaje(
+        Tx(m_ingles, "Se han realizado cambios, desea grabar el estudio?",
+           "You have made changes to the project, do you want to save them now?"),
+        QString(), Icono::Pregunta, Botones::SiNo, false);
+    if (r == Respuesta::Si) {
+        Grabar();
+    }
+    return true;
+}
+
+void VentanaPrincipal::Nuevo() {
+    preguntarGrabar();
+    m_estudio.Reiniciar(m_ingles);
+    ocultarPanel();
+    redibujar();
+    Ejes();
+    Titulos();
+    m_rutaEstudio.clear();
+    m_archivo.clear();
+    ponerTitulo();
+    m_modificado = false;
+    m_estado->MostrarEstado(m_estudio);
+    redibujar();
+}
+
+bool VentanaPrincipal::Abrir(const QString& rutaDada) {
+    preguntarGrabar();
+    QString ruta = rutaDada;
+    if (ruta.isEmpty()) {
+        const QString dir = m_rutaEstudio.isEmpty() ? QString() : QFileInfo(m_rutaEstudio).path();
+        ruta = m_avisos->archivoAbrir(Tx(m_ingles, "Abrir Estudio", "Open Project"), dir,
+                                      QString::fromUtf8(kFiltroKsl));
+        if (ruta.isEmpty()) {
+            return false;
+        }
+    }
+    Estudio leido;
+    leido.Reiniciar(m_ingles);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const ResultadoArchivo r = LeerEstudio(ruta.toStdString(), leido, m_ingles);
+    QGuiApplication::restoreOverrideCursor();
+    if (!r.ok) {
+        m_avisos->informar(Q(r.mensaje), Icono::Advertencia, true);
+        return false;
+    }
+    m_estudio = std::move(leido);
+    m_estudio.ejes.MarkerRadius = static_cast<float>(1.1 * m_estudio.ejes.XLength / 200.0);
+    m_archivo = ruta;
+    m_rutaEstudio = SinExtension(ruta);
+    agregarReciente(m_rutaEstudio);
+    ocultarPanel();
+    m_edicion.seleccionado = 0;
+    m_edicion.interfaceActual = 0;
+    m_edicion.todasSuperficies = false;
+    ponerTitulo();
+    redibujar();
+    m_modificado = false;
+    m_estado->MostrarEstado(m_estudio);
+    return true;
+}
+
+bool VentanaPrincipal::grabarEn(const QString& archivo) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const ResultadoArchivo r = GrabarEstudio(archivo.toStdString(), m_estudio, m_ingles);
+    QGuiApplication::restoreOverrideCursor();
+    if (!r.ok) {
+        QString texto = Q(r.mensaje);
+        if (texto.isEmpty()) {
+            texto = Tx(m_ingles, "No se pudo grabar el estudio en ", "The project could not be saved to ") +
+                    archivo;
+        }
+        m_avisos->informar(texto, Icono::Advertencia, true);
+        return false;
+    }
+    m_archivo = archivo;
+    m_rutaEstudio = SinExtension(archivo);
+    m_modificado = false;
+    agregarReciente(m_rutaEstudio);
+    ponerTitulo();
+    return true;
+}
+
+bool VentanaPrincipal::Grabar() {
+    if (!m_estudio.ejes.EjesDefinidos()) {
+        m_avisos->informar(Tx(m_ingles, "No se han definido los valores de los Ejes",
+                              "You must specify Axes values"));
+        return false;
+    }
+    if (m_archivo.isEmpty()) {
+        return GrabarComo();
+    }
+    return grabarEn(m_archivo);
+}
+
+bool VentanaPrincipal::GrabarComo() {
+    if (!m_estudio.ejes.EjesDefinidos()) {
+        m_avisos->informar(Tx(m_ingles, "No se han definido los valores de los Ejes",
+                              "You must specify Axes values"));
+        return false;
+    }
+    QString archivo = m_avisos->archivoGrabar(Tx(m_ingles, "Grabar Estudio", "Save Project"),
+                                              m_rutaEstudio, QString::fromUtf8(kFiltroKsl));
+    if (archivo.isEmpty()) {
+        return false;
+    }
+    if (!ExtensionKsl(archivo)) {
+        archivo += QStringLiteral(".KSL");
+    }
+    return grabarEn(archivo);
+}
+
+void VentanaPrincipal::Titulos() {
+    FrmTitus d(m_estudio.titulos, m_modificado, m_ingles, this);
+    d.exec();
+}
+
+void VentanaPrincipal::Ejes() {
+    EjesFrm d(m_estudio.ejes, m_modificado, m_ingles, *m_avisos, this);
+    if (d.exec() == QDialog::Accepted && m_estudio.ejes.EjesDefinidos()) {
+        redibujar();
+    }
+}
+
+void VentanaPrincipal::AjusteCoordenadas() {
+    PrecisionFrm d(m_pref, m_prog, m_ingles, this);
+    if (d.exec() == QDialog::Accepted) {
+        m_lienzo->setPasos(m_pref.ajusteX, m_pref.ajusteY);
+    }
+}
+
+void VentanaPrincipal::CierreIteraciones() {
+    FrmEpsilon d(m_pref, m_ingles, *m_avisos, this);
+    d.exec();
+}
+
+void VentanaPrincipal::Fuente() {
+    QFont f = m_opciones.fuente;
+    if (!m_avisos->fuente(QStringLiteral("Elección de la Fuente"), f) || f.family().isEmpty()) {
+        return;
+    }
+    m_pref.fuenteNombre = f.family().toStdString();
+    if (f.pointSize() > 0) {
+        m_pref.fuenteTamano = static_cast<std::int16_t>(f.pointSize());
+    }
+    GrabarPreferencias();
+    aplicarPreferencias();
+}
+
+bool VentanaPrincipal::GrabarPreferencias() {
+    m_pref.ver.resize(m_ver.size());
+    for (std::size_t i = 0; i < m_ver.size(); ++i) {
+        m_pref.ver[i] = m_ver[i]->isChecked();
+    }
+    m_pref.imprimirColor = m_imprimirColor->isChecked();
+    QDir().mkpath(m_dirUsuario);
+    std::string error;
+    if (!talud::GrabarPreferencias(archivoPreferencias().toStdString(), m_pref, m_prog, error)) {
+        m_avisos->informar(Tx(m_ingles, "No se pudo grabar la configuración: ",
+                              "The settings could not be saved: ") +
+                               Q(error),
+                           Icono::Advertencia, true);
+        return false;
+    }
+    return true;
+}
+
+void VentanaPrincipal::InvertirHorizontalmente() {
+    const Respuesta r = m_avisos->mensaje(
+        QStringLiteral("En realidad desea invertir horizontalmente el modelo del Talud?"),
+        QStringLiteral("Invertir Horizontalmente"), Icono::Pregunta, Botones::SiNo, false);
+    if (r != Respuesta::Si) {
+        return;
+    }
+    const float w = m_estudio.ejes.XLength;
+    InvertirPolilinea(m_estudio.superficie, w);
+    InvertirPolilinea(m_estudio.nivelFreatico, w);
+    for (InterfaceSuelo& i : m_estudio.interfaces) {
+        InvertirPolilinea(i.linea, w);
+    }
+    InvertirLista<CargaConcentrada>(m_estudio.cargasConcentradas, w,
+                                    [](const CargaConcentrada&) { return 0.0F; });
+    if (m_prog == Programa::Janbu) {
+        InvertirLista<CargaHorizontal>(m_estudio.cargasHorizontales, w,
+                                       [](const CargaHorizontal&) { return 0.0F; });
+    }
+    InvertirLista<CargaDistribuida>(m_estudio.cargasDistribuidas, w,
+                                    [](const CargaDistribuida& q) { return q.Ancho; });
+    InvertirLista<Texto>(m_estudio.textos, w, [](const Texto&) { return 0.0F; });
+    ocultarPanel();
+    redibujar();
+    m_modificado = true;
+}
+
+bool VentanaPrincipal::VerificarSentido() {
+    std::string nombre;
+    const Mensaje m = talud::VerificarSentido(m_estudio, m_prog, nombre);
+    if (m == Mensaje::Ninguno) {
+        return true;
+    }
+    m_avisos->informar(Q(TextoMensaje(m, m_ingles, nombre)), Icono::Advertencia, false);
+    return false;
+}
+
+void VentanaPrincipal::CopiarDibujo() {
+    QGuiApplication::clipboard()->setImage(m_lienzo->imagenPersistente());
+    m_avisos->informar(QStringLiteral("El dibujo ha sido copiado al portapapeles de Windows"),
+                       Icono::Informacion, false);
+}
+
+void VentanaPrincipal::AcercaDe() {
+    Bienvenida b(m_prog, m_ingles, LeerNombreUsuario(m_dirUsuario), true, this);
+    b.exec();
+}
+
+void VentanaPrincipal::setHerramienta(int h) {
+    if (m_edicion.herramienta == h) {
+        return;
+    }
+    m_edicion.herramienta = h;
+    m_edicion.seleccionado = 0;
+    redibujar();
+}
+
+void VentanaPrincipal::ocultarPanel() {
+    if (m_lienzo->panel()->isVisible()) {
+        m_lienzo->panel()->hide();
+    }
+    m_lienzo->borrarCalculo();
+}
+
+void VentanaPrincipal::mostrarMensajeCalculo(Mensaje m, const std::string& nombre) {
+    const QString texto = Q(TextoMensaje(m, m_ingles, nombre));
+    const QString tituloCalculo =
+        Tx(m_ingles, "Calcular Factor de Seguridad", "Security Factor Calculation");
+    switch (m) {
+    case Mensaje::Ninguno:
+    case Mensaje::Cancelado:
+        return;
+    case Mensaje::SinPropiedades:
+        m_avisos->informar(texto, Icono::Ninguno, false, TituloAplicacion());
+        return;
+    case Mensaje::CirculoNoValido:
+    case Mensaje::SuperficieNoValida:
+    case Mensaje::LineaNoValida:
+        m_avisos->informar(texto, Icono::Advertencia, true, tituloCalculo);
+        return;
+    case Mensaje::JanbuNoConvergente:
+        m_avisos->informar(texto, Icono::Informacion, false, TituloAplicacion());
+        return;
+    case Mensaje::SentidoSuperficie:
+    case Mensaje::SentidoInterface:
+    case Mensaje::SentidoFreatico:
+    case Mensaje::SentidoSuperficieFalla:
+        m_avisos->informar(texto, Icono::Advertencia, false);
+        return;
+    case Mensaje::SinEjes:
+    case Mensaje::SinSuperficie:
+    case Mensaje::SinAnchoDovela:
+    case Mensaje::SinCirculo:
+    case Mensaje::NoCortaTerreno:
+    case Mensaje::SinConvergencia:
+    case Mensaje::SumaMotoraNula:
+    case Mensaje::DenominadorNulo:
+    case Mensaje::ValorNoFinito:
+        m_avisos->informar(texto, Icono::Advertencia, true);
+        return;
+    }
+}
+
+void VentanaPrincipal::FactorSeguridad() {
+    if (m_calculando) {
+        return;
+    }
+    ocultarPanel();
+    PanelFS* panel = m_lienzo->panel();
+    const QString prefijo = Tx(m_ingles, "Factor de Seguridad", "Security Factor");
+    const int herrFS = herramienta::FactorSeguridad(m_prog);
+    bool empezado = false;
+    OpcionesCalculo op;
+    op.epsilon = m_pref.epsilon;
+    op.ingles = m_ingles;
+    op.alIterar = [&](int n, float f) {
+        if (!empezado) {
+            // The checks have passed: the factor-of-safety tool becomes current.
+            empezado = true;
+            setHerramienta(herrFS);
+            panel->setTexto(prefijo + QStringLiteral(" = ") + Q(FormatoFS(m_F)));
+            panel->show();
+        }
+        panel->setTexto(prefijo + QStringLiteral(" (%1 it.) = ").arg(n) + Q(FormatoFS(f)));
+        QCoreApplication::processEvents();
+        return m_calculando;
+    };
+
+    m_calculando = true;
+    m_lienzo->setCalculando(true);
+    qApp->installEventFilter(this);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    Estado estado = Estado::FaltanDatos;
+    Mensaje mensaje = Mensaje::Ninguno;
+    std::string nombre;
+    int iteraciones = 0;
+    DibujoCalculo dibujo;
+    if (m_prog == Programa::Bishop) {
+        const ResultadoBishop r = CalcularFSBishop(m_estudio, op);
+        estado = r.estado;
+        mensaje = r.mensaje;
+        nombre = r.nombre;
+        iteraciones = r.iteraciones;
+        if (r.estado != Estado::FaltanDatos && r.estado != Estado::SuperficieInvalida) {
+            m_F = r.F;
+        }
+        dibujo.circular = true;
+        dibujo.xc = m_estudio.circulo.Xc;
+        dibujo.yc = m_estudio.circulo.Yc;
+        dibujo.radio = std::sqrt(RadioCuadrado(m_estudio));
+        dibujo.secciones = r.corte.secciones;
+        for (const DovelaBishop& d : r.corte.dovelas) {
+            dibujo.dovelas.push_back({d.numero, d.xl, d.xr, d.gl, d.gr, d.bl, d.br});
+        }
+    } else {
+        const ResultadoJanbu r = CalcularFSJanbu(m_estudio, op);
+        estado = r.estado;
+        mensaje = r.mensaje;
+        nombre = r.nombre;
+        iteraciones = r.contador;
+        if (r.estado != Estado::FaltanDatos && r.estado != Estado::SuperficieInvalida) {
+            m_F = r.F;
+        }
+        dibujo.circular = false;
+        dibujo.secciones = r.secciones;
+        for (const DovelaJanbu& d : r.dovelas) {
+            dibujo.dovelas.push_back({d.numero, d.xl, d.xr, d.gl, d.gr, d.bl, d.br});
+        }
+    }
+    QGuiApplication::restoreOverrideCursor();
+    qApp->removeEventFilter(this);
+    m_calculando = false;
+    m_lienzo->setCalculando(false);
+
+    switch (estado) {
+    case Estado::Convergido:
+        setHerramienta(herrFS);
+        panel->setTexto(prefijo + QStringLiteral(" (%1 it.) = ").arg(iteraciones) +
+                        Q(FormatoFS(m_F)));
+        panel->show();
+        m_lienzo->setCalculo(std::move(dibujo));
+        m_recienCalculado = true;
+        break;
+    case Estado::Cancelado:
+        ocultarPanel();
+        setHerramienta(herramienta::Falla(m_prog));
+        break;
+    case Estado::NoConvergente:
+        ocultarPanel();
+        mostrarMensajeCalculo(mensaje, nombre);
+        setHerramienta(herramienta::Falla(m_prog));
+        break;
+    case Estado::SuperficieInvalida:
+        ocultarPanel();
+        mostrarMensajeCalculo(mensaje, nombre);
+        setHerramienta(herramienta::Falla(m_prog));
+        break;
+    case Estado::FaltanDatos:
+        ocultarPanel();
+        mostrarMensajeCalculo(mensaje, nombre);
+        if (mensaje == Mensaje::NoCortaTerreno || mensaje == Mensaje::SuperficieNoValida) {
+            setHerramienta(herramienta::Falla(m_prog));
+        }
+        break;
+    }
+    m_lienzo->DibujarSeleccion();
+    m_estado->MostrarEstado(m_estudio);
+}
+
+bool VentanaPrincipal::AbrirLineaComandos(const QString& argumento) {
+    const int punto = argumento.lastIndexOf(QLatin1Char('.'));
+    if (punto < 0 || argumento.mid(punto + 1).toUpper() != QLatin1String("KSL")) {
+        return false;
+    }
+    return Abrir(argumento);
+}
+
+bool VentanaPrincipal::eventFilter(QObject* obj, QEvent* ev) {
+    if (m_calculando &&
+        (ev->type() == QEvent::KeyPress || ev->type() == QEvent::ShortcutOverride ||
+         ev->type() == QEvent::Shortcut)) {
+        if (ev->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Escape) {
+            m_calculando = false;
+        }
+        return true;  // every key but Esc is ignored while a calculation runs
+    }
+    return QMainWindow::eventFilter(obj, ev);
+}
+
+void VentanaPrincipal::keyPressEvent(QKeyEvent* ev) {
+    ocultarPanel();
+    m_edicion.todasSuperficies = false;
+    m_lienzo->DibujarSeleccion();
+    m_estado->MostrarEstado(m_estudio);
+    QMainWindow::keyPressEvent(ev);
+}
+
+void VentanaPrincipal::closeEvent(QCloseEvent* ev) {
+    if (m_calculando) {
+        ev->ignore();
+        return;
+    }
+    if (m_modificado) {
+        const Respuesta r = m_avisos->mensaje(
+            Tx(m_ingles, "Se han realizado cambios, desea grabar el estudio?",
+               "You have made changes to the project, do you want to save them now?"),
+            Tx(m_ingles, "Salir de KASTRIL", "Exit KASTRIL"), Icono::Pregunta,
+            Botones::SiNoCancelar, false);
+        if (r == Respuesta::Cancelar) {
+            ev->ignore();
+            return;
+        }
+        if (r == Respuesta::Si) {
+            Grabar();
+            if (m_rutaEstudio.isEmpty() || m_modificado) {
+                ev->ignore();
+                return;
+            }
+        }
+    }
+    GrabarPreferencias();
+    ev->accept();
+}
+
+}  // namespace talud::gui

@@ -1,0 +1,112 @@
+// The main window of both programs: menus, drawing area, status line, the study's life cycle,
+// the settings, and the factor-of-safety command with its panel.
+#pragma once
+
+#include <QMainWindow>
+
+#include <array>
+#include <memory>
+
+#include "canvas/escena.h"
+#include "model/estudio.h"
+#include "model/preferencias.h"
+
+class QAction;
+class QMenu;
+
+namespace talud::gui {
+
+class Avisos;
+class Lienzo;
+class LineaEstado;
+
+class VentanaPrincipal : public QMainWindow {
+    Q_OBJECT
+public:
+    // `dirUsuario` holds the settings file; `avisos` answers the questions (null: real dialogs).
+    VentanaPrincipal(Programa prog, bool ingles, const QString& dirUsuario,
+                     std::unique_ptr<Avisos> avisos = {}, QWidget* padre = nullptr);
+    ~VentanaPrincipal() override;
+
+    // Commands of the menus.
+    void Nuevo();
+    bool Abrir(const QString& ruta = {});
+    bool Grabar();
+    bool GrabarComo();
+    void Titulos();
+    void Ejes();
+    void AjusteCoordenadas();
+    void CierreIteraciones();
+    void Fuente();
+    void InvertirHorizontalmente();
+    void FactorSeguridad();
+    void CopiarDibujo();
+    void AcercaDe();
+    // `VerificarSentido`: warns about the first line drawn right to left; true when none is.
+    bool VerificarSentido();
+    // Opens the project named on the command line when it ends in ".KSL" (any case).
+    bool AbrirLineaComandos(const QString& argumento);
+    // Writes the settings file; false (after telling the user) when it cannot be written.
+    bool GrabarPreferencias();
+
+    [[nodiscard]] Estudio& estudio() { return m_estudio; }
+    [[nodiscard]] const Preferencias& preferencias() const { return m_pref; }
+    [[nodiscard]] bool Modificado() const { return m_modificado; }
+    [[nodiscard]] QString RutaEstudio() const { return m_rutaEstudio; }
+    [[nodiscard]] QString archivoEstudio() const { return m_archivo; }
+    [[nodiscard]] Lienzo* lienzo() const { return m_lienzo; }
+    [[nodiscard]] LineaEstado* lineaEstado() const { return m_estado; }
+    [[nodiscard]] int herramienta() const { return m_edicion.herramienta; }
+    [[nodiscard]] float F() const { return m_F; }
+    [[nodiscard]] QString archivoPreferencias() const;
+    [[nodiscard]] const OpcionesDibujo& opcionesDibujo() const { return m_opciones; }
+    [[nodiscard]] bool calculando() const { return m_calculando; }
+
+protected:
+    void closeEvent(QCloseEvent* ev) override;
+    void keyPressEvent(QKeyEvent* ev) override;
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    QAction* accion(QMenu* menu, const char* nombre, const char* es, const char* en,
+                    const QKeySequence& atajo = {});
+    void crearMenus();
+    void reconstruirRecientes();
+    void agregarReciente(const QString& ruta);
+    bool preguntarGrabar();
+    void ponerTitulo();
+    void redibujar();
+    void aplicarPreferencias();
+    void setHerramienta(int h);
+    void ocultarPanel();
+    void mostrarMensajeCalculo(Mensaje m, const std::string& nombre);
+    bool grabarEn(const QString& archivo);
+    QString resolverArchivo(const QString& ruta) const;
+
+    Programa m_prog;
+    bool m_ingles;
+    QString m_dirUsuario;
+    std::unique_ptr<Avisos> m_avisos;
+    Estudio m_estudio;
+    Preferencias m_pref;
+    OpcionesDibujo m_opciones;
+    EstadoEdicion m_edicion;
+    bool m_modificado = false;
+    QString m_rutaEstudio;  // path without extension, as shown
+    QString m_archivo;      // the file itself, extension included
+    float m_F = 1.0F;
+    bool m_calculando = false;
+    bool m_recienCalculado = false;
+
+    Lienzo* m_lienzo = nullptr;
+    LineaEstado* m_estado = nullptr;
+    QMenu* m_menuArchivo = nullptr;
+    QAction* m_sepRecientes = nullptr;
+    std::array<QAction*, kMaxRecientes> m_recientes{};
+    std::vector<QAction*> m_ver;
+    QAction* m_cuadricula = nullptr;
+    QAction* m_dovelas = nullptr;
+    QAction* m_imprimirColor = nullptr;
+};
+
+}  // namespace talud::gui
