@@ -8,6 +8,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdlib>
 #include <iostream>
@@ -41,11 +44,37 @@ void LocaleNumerico() {
     QLocale::setDefault(QLocale::c());
 }
 
-int EjecutarLoteGui(int argc, char** argv, Programa prog) {
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+// Batch runs from scripts and services often have no session runtime folder; give the process
+// a private one, as the platform would, so that nothing is printed about it.
+void CarpetaEjecucion() {
+    if (std::getenv("XDG_RUNTIME_DIR") != nullptr) {
+        return;
     }
-    QGuiApplication app(argc, argv);
+    const std::string dir = "/tmp/runtime-" + std::to_string(getuid());
+    struct stat st {};
+    if (mkdir(dir.c_str(), 0700) == 0 ||
+        (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+         (st.st_mode & 0077) == 0)) {
+        setenv("XDG_RUNTIME_DIR", dir.c_str(), 0);
+    }
+}
+
+int EjecutarLoteGui(int argc, char** argv, Programa prog) {
+    bool imagen = false;
+    for (int i = 1; i < argc; ++i) {
+        imagen = imagen || std::string(argv[i]) == "--picture";
+    }
+    CarpetaEjecucion();
+    // Only a picture needs the (offscreen) graphics platform.
+    std::unique_ptr<QCoreApplication> app;
+    if (imagen) {
+        if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+            setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        }
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     NombrarAplicacion(prog);
     LocaleNumerico();
     const std::vector<std::string> args(argv + 1, argv + argc);
