@@ -4,28 +4,11 @@
 
 #include <cmath>
 
+#include "analysis/comprobaciones.h"
 #include "geometry/geometria.h"
 
 namespace talud {
 
-namespace {
-
-// The first soil without properties, named as the messages name it; -1 when all have them.
-int sueloSinPropiedades(const Estudio& e, std::string& nombre) {
-    for (std::size_t j = 0; j < e.suelos.size(); ++j) {
-        if (e.suelos[j].SinPropiedades()) {
-            if (j == 0 || j > e.interfaces.size()) {
-                nombre = e.suelos[j].Nombre;
-            } else {
-                nombre = "Interface <" + e.interfaces[j - 1].Nombre + ">";
-            }
-            return static_cast<int>(j);
-        }
-    }
-    return -1;
-}
-
-}  // namespace
 
 void ResolverBishop(const CorteBishop& corte, const OpcionesCalculo& op, ResultadoBishop& r) {
     const std::vector<DovelaBishop>& ds = corte.dovelas;
@@ -128,16 +111,8 @@ void ResolverBishop(const CorteBishop& corte, const OpcionesCalculo& op, Resulta
 ResultadoBishop CalcularFSBishop(Estudio& e, const OpcionesCalculo& op) {
     ResultadoBishop r;
     r.estado = Estado::FaltanDatos;
-    if (!e.ejes.EjesDefinidos()) {
-        r.mensaje = Mensaje::SinEjes;
-        return r;
-    }
-    if (e.superficie.n() < 2) {
-        r.mensaje = Mensaje::SinSuperficie;
-        return r;
-    }
-    if (!(e.anchoDovela > 0.0F)) {
-        r.mensaje = Mensaje::SinAnchoDovela;
+    r.mensaje = ComprobarEjesSuperficieAncho(e);
+    if (r.mensaje != Mensaje::Ninguno) {
         return r;
     }
     double xA = 0.0;
@@ -147,7 +122,7 @@ ResultadoBishop CalcularFSBishop(Estudio& e, const OpcionesCalculo& op) {
         r.mensaje = Mensaje::SinCirculo;
         return r;
     }
-    if (sueloSinPropiedades(e, r.nombre) >= 0) {
+    if (SueloSinPropiedades(e, e.suelos.empty() ? std::string() : e.suelos[0].Nombre, r.nombre)) {
         r.mensaje = Mensaje::SinPropiedades;
         return r;
     }

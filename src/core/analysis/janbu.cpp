@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/comprobaciones.h"
 #include "geometry/geometria.h"
 
 namespace talud {
@@ -501,29 +502,17 @@ void ResolverJanbu(const OpcionesCalculo& op, ResultadoJanbu& r) {
 ResultadoJanbu CalcularFSJanbu(const Estudio& e, const OpcionesCalculo& op) {
     ResultadoJanbu r;
     r.estado = Estado::FaltanDatos;
-    if (!e.ejes.EjesDefinidos()) {
-        r.mensaje = Mensaje::SinEjes;
-        return r;
-    }
-    if (e.superficie.n() < 2) {
-        r.mensaje = Mensaje::SinSuperficie;
-        return r;
-    }
-    if (!(e.anchoDovela > 0.0F)) {
-        r.mensaje = Mensaje::SinAnchoDovela;
+    r.mensaje = ComprobarEjesSuperficieAncho(e);
+    if (r.mensaje != Mensaje::Ninguno) {
         return r;
     }
     if (LineaFalla(e).n() < 2) {
         r.mensaje = Mensaje::SinCirculo;
         return r;
     }
-    for (std::size_t j = 0; j <= e.interfaces.size(); ++j) {
-        if (j >= e.suelos.size() || e.suelos[j].SinPropiedades()) {
-            r.mensaje = Mensaje::SinPropiedades;
-            r.nombre = j == 0 ? std::string("Superficie")
-                              : "Interface <" + e.interfaces[j - 1].Nombre + ">";
-            return r;
-        }
+    if (SueloSinPropiedades(e, "Superficie", r.nombre)) {
+        r.mensaje = Mensaje::SinPropiedades;
+        return r;
     }
     r.extremos = ExtremosSuperficieFalla(e);
     if (!r.extremos.valido) {

@@ -351,15 +351,14 @@ int EjecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
     e.Reiniciar(op.ingles);
     const ResultadoArchivo leido = LeerEstudio(op.archivo, e, op.ingles);
     if (!leido.ok) {
-        // The reader's message names the file and what is wrong with it.
-        err << programa << ": " << leido.mensaje << "\n";
+        err << programa << ": " << op.archivo << ": " << leido.mensaje << "\n";
         return 1;
     }
     const std::string version = TipoArchivo(op.archivo);
     if (!op.guardar.empty()) {
         const ResultadoArchivo grabado = GrabarEstudio(op.guardar, e, op.ingles);
         if (!grabado.ok) {
-            err << programa << ": " << grabado.mensaje << "\n";
+            err << programa << ": " << op.guardar << ": " << grabado.mensaje << "\n";
             return 1;
         }
     }

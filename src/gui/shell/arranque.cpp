@@ -23,6 +23,7 @@
 #include "canvas/escena.h"
 #include "geometry/geometria.h"
 #include "shell/avisos.h"
+#include "shell/calculo.h"
 #include "shell/bienvenida.h"
 #include "shell/recursos.h"
 #include "shell/textos.h"
@@ -105,37 +106,13 @@ QImage ImagenEstudio(Estudio& e, Programa prog, const Preferencias& pref, QSize 
     oc.ingles = ingles;
     oc.maxIteraciones = kMaxIteracionesLote;
     EstadoEdicion ed;
-    DibujoCalculo dibujo;
     QString panel;
-    Estado estado = Estado::FaltanDatos;
-    Mensaje mensaje = Mensaje::Ninguno;
-    float f = 1.0F;
-    int iteraciones = 0;
-    if (prog == Programa::Bishop) {
-        const ResultadoBishop r = CalcularFSBishop(e, oc);
-        estado = r.estado;
-        mensaje = r.mensaje;
-        f = r.F;
-        iteraciones = r.iteraciones;
-        dibujo.xc = e.circulo.Xc;
-        dibujo.yc = e.circulo.Yc;
-        dibujo.radio = std::sqrt(RadioCuadrado(e));
-        dibujo.secciones = r.corte.secciones;
-        for (const DovelaBishop& d : r.corte.dovelas) {
-            dibujo.dovelas.push_back({d.numero, d.xl, d.xr, d.gl, d.gr, d.bl, d.br});
-        }
-    } else {
-        const ResultadoJanbu r = CalcularFSJanbu(e, oc);
-        estado = r.estado;
-        mensaje = r.mensaje;
-        f = r.F;
-        iteraciones = r.contador;
-        dibujo.circular = false;
-        dibujo.secciones = r.secciones;
-        for (const DovelaJanbu& d : r.dovelas) {
-            dibujo.dovelas.push_back({d.numero, d.xl, d.xr, d.gl, d.gr, d.bl, d.br});
-        }
-    }
+    CalculoFS calculo = CalcularFS(e, prog, oc);
+    const Estado estado = calculo.estado;
+    const Mensaje mensaje = calculo.mensaje;
+    const float f = calculo.F;
+    const int iteraciones = calculo.iteraciones;
+    DibujoCalculo dibujo = std::move(calculo.dibujo);
     if (estado == Estado::Convergido) {
         ed.herramienta = herramienta::FactorSeguridad(prog);
         panel = Tx(ingles, "Factor de Seguridad", "Security Factor") +

@@ -16,6 +16,7 @@
 #include "analysis/bishop.h"
 #include "analysis/janbu.h"
 #include "analysis/tabla.h"
+#include "shell/calculo.h"
 #include "canvas/lienzo.h"
 #include "dialogs/dialogos_simples.h"
 #include "dialogs/ejes_frm.h"
@@ -618,43 +619,15 @@ void VentanaPrincipal::FactorSeguridad() {
     m_lienzo->setCalculando(true);
     qApp->installEventFilter(this);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    Estado estado = Estado::FaltanDatos;
-    Mensaje mensaje = Mensaje::Ninguno;
-    std::string nombre;
-    int iteraciones = 0;
-    DibujoCalculo dibujo;
-    if (m_prog == Programa::Bishop) {
-        const ResultadoBishop r = CalcularFSBishop(m_estudio, op);
-        estado = r.estado;
-        mensaje = r.mensaje;
-        nombre = r.nombre;
-        iteraciones = r.iteraciones;
-        if (r.estado != Estado::FaltanDatos && r.estado != Estado::SuperficieInvalida) {
-            m_F = r.F;
-        }
-        dibujo.circular = true;
-        dibujo.xc = m_estudio.circulo.Xc;
-        dibujo.yc = m_estudio.circulo.Yc;
-        dibujo.radio = std::sqrt(RadioCuadrado(m_estudio));
-        dibujo.secciones = r.corte.secciones;
-        for (const DovelaBishop& d : r.corte.dovelas) {
-            dibujo.dovelas.push_back({d.numero, d.xl, d.xr, d.gl, d.gr, d.bl, d.br});
-        }
-    } else {
-        const ResultadoJanbu r = CalcularFSJanbu(m_estudio, op);
-        estado = r.estado;
-        mensaje = r.mensaje;
-        nombre = r.nombre;
-        iteraciones = r.contador;
-        if (r.estado != Estado::FaltanDatos && r.estado != Estado::SuperficieInvalida) {
-            m_F = r.F;
-        }
-        dibujo.circular = false;
-        dibujo.secciones = r.secciones;
-        for (const DovelaJanbu& d : r.dovelas) {
-            dibujo.dovelas.push_back({d.numero, d.xl, d.xr, d.gl, d.gr, d.bl, d.br});
-        }
+    CalculoFS calculo = CalcularFS(m_estudio, m_prog, op);
+    const Estado estado = calculo.estado;
+    const Mensaje mensaje = calculo.mensaje;
+    const std::string& nombre = calculo.nombre;
+    const int iteraciones = calculo.iteraciones;
+    if (estado != Estado::FaltanDatos && estado != Estado::SuperficieInvalida) {
+        m_F = calculo.F;
     }
+    DibujoCalculo dibujo = std::move(calculo.dibujo);
     QGuiApplication::restoreOverrideCursor();
     qApp->removeEventFilter(this);
     m_calculando = false;
