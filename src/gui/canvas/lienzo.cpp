@@ -183,12 +183,23 @@ void LineaEstado::paintEvent(QPaintEvent* /*ev*/) {
     p.drawLine(in.bottomLeft() + QPoint(0, 1), in.bottomRight() + QPoint(1, 1));
     p.drawLine(in.topRight() + QPoint(1, 0), in.bottomRight() + QPoint(1, 1));
     p.setPen(Qt::black);
-    EscribirTexto(p, m_aceleracion, QPointF(3, 3), 6);
-    EscribirTexto(p, m_ancho, QPointF(180, 3), 6);
+    // Each field at its place, or just after the previous one when the font is wider than the
+    // places were laid out for.
+    const QFontMetricsF fm(p.font());
+    const double hueco = fm.horizontalAdvance(QStringLiteral("  "));
+    double x = 3;
+    EscribirTexto(p, m_aceleracion, QPointF(x, 3), 6);
+    x = std::max(180.0, x + fm.horizontalAdvance(m_aceleracion) + hueco);
+    EscribirTexto(p, m_ancho, QPointF(x, 3), 6);
+    x += fm.horizontalAdvance(m_ancho) + hueco;
     if (!m_primerPunto.isEmpty()) {
-        EscribirTexto(p, m_primerPunto, QPointF(320, 3), 6);
+        x = std::max(320.0, x);
+        EscribirTexto(p, m_primerPunto, QPointF(x, 3), 6);
+        x += fm.horizontalAdvance(m_primerPunto) + hueco;
     }
-    EscribirTexto(p, m_coordenadas, QPointF(width() - 3 - 100, 3), 6);
+    const double xCoord = std::max(static_cast<double>(width() - 3 - 100),
+                                   std::min(x, width() - 3 - fm.horizontalAdvance(m_coordenadas)));
+    EscribirTexto(p, m_coordenadas, QPointF(xCoord, 3), 6);
 }
 
 AreaTrabajo::AreaTrabajo(Lienzo* lienzo, LineaEstado* estado, QWidget* padre)
