@@ -117,6 +117,27 @@ private slots:
         QVERIFY(v.w->lienzo()->calculo().dovelas.empty());
     }
 
+    // Esc pressed while the factor is iterating stops the run: no panel, no slices, the
+    // failure-surface tool current again, and the keys work again afterwards.
+    void escDetieneElCalculo() {
+        const QString archivo = copia(QStringLiteral("esc.KSL"));
+        Ventana v = Crear(Programa::Bishop, dirUsuario(QStringLiteral("u_esc")));
+        QVERIFY(v.w->AbrirLineaComandos(archivo));
+        QVERIFY(QTest::qWaitForWindowActive(v.w.get()));
+        // The key waits in the queue until the first pass lets pending events run.
+        QCoreApplication::postEvent(v.w.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape,
+                                                             Qt::NoModifier));
+        QTest::keyClick(v.w.get(), Qt::Key_K, Qt::ControlModifier);
+        PanelFS* panel = v.w->findChild<PanelFS*>(QStringLiteral("FSpanel"));
+        QVERIFY(!panel->isVisible());
+        QVERIFY(v.w->lienzo()->calculo().dovelas.empty());
+        QCOMPARE(v.w->herramienta(), 8);
+        QVERIFY(v.avisos->mensajes.isEmpty());
+        // Nothing is left blocking the keyboard: the next Ctrl+K runs to the end.
+        QTest::keyClick(v.w.get(), Qt::Key_K, Qt::ControlModifier);
+        QVERIFY(panel->isVisible());
+    }
+
     // Missing data: the command refuses with its message and shows no panel.
     void factorSeguridadSinEjes() {
         Ventana v = Crear(Programa::Bishop, dirUsuario(QStringLiteral("u_sinejes")));
