@@ -484,9 +484,9 @@ TEST(JanbuComprobaciones, SentidoDeCadaLineaEnOrden) {
     EXPECT_EQ(r.mensaje, Mensaje::SentidoSuperficie);
 }
 
-TEST(JanbuIteracion, FactorInicialCercaDeUnoTerminaEnLaIteracionCero) {
-    // Choose c so that ΣA = ΣB at F = 1: with nα(1) fixed, c = (ΣB - Σ p tanφ b/nα)/Σ b/nα
-    // (φ = 10°: c comes out near 0.97).
+// The cohesion that makes ΣA = ΣB at F = 1 on the hand-checked slope with φ = 10°: with nα(1)
+// fixed, c = (ΣB - Σ p tanφ b/nα) / Σ b/nα (about 0.97).
+double cohesionDeFactorUno() {
     const double tf = std::tan(10.0 * kPi / 180.0);
     double sB = 0, sPhi = 0, sB_n = 0;
     for (const Mano& m : manoTalud()) {
@@ -495,7 +495,11 @@ TEST(JanbuIteracion, FactorInicialCercaDeUnoTerminaEnLaIteracionCero) {
         sPhi += m.p * tf * m.b / na;
         sB_n += m.b / na;
     }
-    const double c = (sB - sPhi) / sB_n;
+    return (sB - sPhi) / sB_n;
+}
+
+TEST(JanbuIteracion, FactorInicialCercaDeUnoTerminaEnLaIteracionCero) {
+    const double c = cohesionDeFactorUno();
     ASSERT_GT(c, 0.0);
     const ResultadoJanbu r =
         CalcularFSJanbu(talud(static_cast<float>(c), 10.0F), opcionesTabla(0.01));
@@ -634,16 +638,8 @@ TEST(JanbuBordes, GeometriaDegeneradaNuncaDaNaN) {
 
 TEST(JanbuTabla, CabecerasYPasoInicialConvergido) {
     // The study of FactorInicialCercaDeUno, so the run ends at the initial pass.
-    const double tf = std::tan(10.0 * kPi / 180.0);
-    double sB = 0, sPhi = 0, sB_n = 0;
-    for (const Mano& m : manoTalud()) {
-        const double na = (1 + m.tanA * tf) / (1 + m.tanA * m.tanA);
-        sB += m.p * m.tanA * m.b;
-        sPhi += m.p * tf * m.b / na;
-        sB_n += m.b / na;
-    }
     const ResultadoJanbu r =
-        CalcularFSJanbu(talud(static_cast<float>((sB - sPhi) / sB_n), 10.0F), opcionesTabla(0.01));
+        CalcularFSJanbu(talud(static_cast<float>(cohesionDeFactorUno()), 10.0F), opcionesTabla(0.01));
     ASSERT_EQ(r.contador, 0);
     const TablaCalculo t = TablaJanbu(r, false);
     EXPECT_EQ(t.filasFijas, 2);
