@@ -45,33 +45,25 @@ Punto MundoAjustado(const Vista& vista, QPointF px, float pasoX, float pasoY) {
 }
 
 void EscribirTexto(QPainter& p, const QString& texto, QPointF punto, int ancla) {
-    // The text is laid out once: Qt aligns it inside a box whose edges or centre lie on the
-    // point, which is the anchor rule itself.
-    constexpr double kAncho = 20000.0;
-    const double h = QFontMetricsF(p.font()).height();
+    // Placed from the text's advance and drawn at its baseline, without a layout box: a full
+    // drawing can hold thousands of labels.
+    const QFontMetricsF fm(p.font());
+    const double w = fm.horizontalAdvance(texto);
+    const double h = fm.height();
     double izquierda = punto.x();
     double arriba = punto.y();
-    int alineacion = 0;
     switch (ancla) {
     case 0:
     case 3:
     case 4:
-        izquierda -= kAncho / 2;
-        alineacion = Qt::AlignHCenter;
-        break;
-    case 1:
-    case 5:
-    case 6:
-        alineacion = Qt::AlignLeft;
+        izquierda -= w / 2;
         break;
     case 2:
     case 7:
     case 8:
-        izquierda -= kAncho;
-        alineacion = Qt::AlignRight;
+        izquierda -= w;
         break;
     default:
-        alineacion = Qt::AlignLeft;
         break;
     }
     switch (ancla) {
@@ -88,8 +80,7 @@ void EscribirTexto(QPainter& p, const QString& texto, QPointF punto, int ancla) 
     default:
         break;
     }
-    p.drawText(QRectF(izquierda, arriba, kAncho, h), alineacion | Qt::AlignTop | Qt::TextSingleLine,
-               texto);
+    p.drawText(QPointF(izquierda, arriba + fm.ascent()), texto);
 }
 
 }  // namespace talud::gui
