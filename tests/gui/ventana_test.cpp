@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include "dialogs/ejes_frm.h"
 #include "model/archivo.h"
 #include "model/preferencias.h"
+#include "shell/bienvenida.h"
 #include "shell/ventana_principal.h"
 
 using namespace talud;
@@ -136,6 +138,32 @@ private slots:
         // Nothing is left blocking the keyboard: the next Ctrl+K runs to the end.
         QTest::keyClick(v.w.get(), Qt::Key_K, Qt::ControlModifier);
         QVERIFY(panel->isVisible());
+    }
+
+    // The first start asks for the user's name until one is given; later starts do not ask; a
+    // lost name is asked for again rather than leaving the program unusable.
+    void nombreDeUsuario() {
+        const QString dir = dirUsuario(QStringLiteral("u_nombre"));
+        AvisosGuion primero;
+        primero.entradas = {QString(), QStringLiteral("   "), QStringLiteral("Ingeniería Sur")};
+        QVERIFY(NombreUsuario(dir, primero, false));
+        QCOMPARE(primero.mensajes.count(QStringLiteral("Es obligatorio indicar un nombre de usuario")), 2);
+        QCOMPARE(LeerNombreUsuario(dir), QStringLiteral("Ingeniería Sur"));
+        QVERIFY(QFileInfo::exists(dir + QStringLiteral("/new.syz")));
+
+        AvisosGuion segundo;
+        QVERIFY(NombreUsuario(dir, segundo, false));
+        QVERIFY(segundo.mensajes.isEmpty());
+
+        for (const QFileInfo& f : QDir(dir).entryInfoList(QDir::Files)) {
+            if (f.fileName() != QLatin1String("new.syz") && f.fileName().endsWith(QLatin1String(".ID"))) {
+                QVERIFY(QFile::remove(f.filePath()));
+            }
+        }
+        AvisosGuion tercero;
+        tercero.entradas = {QStringLiteral("Otra Empresa")};
+        QVERIFY(NombreUsuario(dir, tercero, false));
+        QCOMPARE(LeerNombreUsuario(dir), QStringLiteral("Otra Empresa"));
     }
 
     // Missing data: the command refuses with its message and shows no panel.

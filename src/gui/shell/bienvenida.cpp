@@ -78,40 +78,33 @@ QString LeerNombreUsuario(const QString& dirUsuario) {
 bool NombreUsuario(const QString& dirUsuario, Avisos& avisos, bool ingles) {
     QDir().mkpath(dirUsuario);
     const QString marca = dirUsuario + QLatin1Char('/') + QLatin1String(kMarcaPrimerInicio);
-    if (!QFileInfo::exists(marca)) {
-        QString nombre;
-        const QString prompt =
-            Tx(ingles,
-               "Introduzca un Nombre de Usuario o Empresa\rque aparecerá al abrir el programa y "
-               "al\rimprimir los informes",
-               "Please type the User or Bussiness name\rthat will be used on wellcome screen and "
-               "on the\rprinted reports.")
-                .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        for (;;) {
-            QString valor;
-            avisos.entrada(QStringLiteral("KASTRIL"), prompt, valor);
-            if (!valor.trimmed().isEmpty()) {
-                nombre = valor.trimmed();
-                break;
-            }
-            avisos.informar(Tx(ingles, "Es obligatorio indicar un nombre de usuario",
-                               "You must specify a username"),
-                            Icono::Informacion, false);
-        }
-        EscribirArchivo(dirUsuario + QLatin1Char('/') + QLatin1String(kArchivoUsuario),
-                        nombre.toUtf8() + '\n');
-        EscribirArchivo(marca, QByteArrayLiteral("-1\n"));
+    // The name lives in the user's own folder, where reinstalling the program would not bring
+    // it back: a lost or blank name is asked for again, as at the first start.
+    if (QFileInfo::exists(marca) && !LeerNombreUsuario(dirUsuario).isEmpty()) {
         return true;
     }
-    if (LeerNombreUsuario(dirUsuario).isEmpty()) {
-        avisos.informar(Tx(ingles,
-                           "Ha ocurrido un error al intentar ejecutar KASTRIL. Debe re-instalar "
-                           "KASTRIL",
-                           "An error occurred when trying to run KASTRIL. You must re-install "
-                           "KASTRIL"),
-                        Icono::Error, false);
-        return false;
+    QString nombre;
+    const QString prompt =
+        Tx(ingles,
+           "Introduzca un Nombre de Usuario o Empresa\rque aparecerá al abrir el programa y "
+           "al\rimprimir los informes",
+           "Please type the User or Bussiness name\rthat will be used on wellcome screen and "
+           "on the\rprinted reports.")
+            .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (;;) {
+        QString valor;
+        avisos.entrada(QStringLiteral("KASTRIL"), prompt, valor);
+        if (!valor.trimmed().isEmpty()) {
+            nombre = valor.trimmed();
+            break;
+        }
+        avisos.informar(Tx(ingles, "Es obligatorio indicar un nombre de usuario",
+                           "You must specify a username"),
+                        Icono::Informacion, false);
     }
+    EscribirArchivo(dirUsuario + QLatin1Char('/') + QLatin1String(kArchivoUsuario),
+                    nombre.toUtf8() + '\n');
+    EscribirArchivo(marca, QByteArrayLiteral("-1\n"));
     return true;
 }
 

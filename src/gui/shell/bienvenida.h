@@ -20,9 +20,9 @@ public:
 // The name stored at the first start, or empty.
 QString LeerNombreUsuario(const QString& dirUsuario);
 
-// The user-name step of the start-up: at the first start (no "new.syz") asks until a non-blank
-// name is given and stores it; later reads it back. False when the stored name is missing or
-// blank (the program then ends after the message).
+// The user-name step of the start-up: at the first start (no "new.syz"), or when the stored
+// name has been lost, asks until a non-blank name is given and stores it. True once a name is
+// stored.
 bool NombreUsuario(const QString& dirUsuario, Avisos& avisos, bool ingles);
 
 }  // namespace talud::gui
