@@ -2,6 +2,10 @@
 // current one, Windows-1252 with CR LF on disk and UTF-8 in memory.
 #include "model/archivo.h"
 
+#if defined(__unix__)
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -837,7 +841,12 @@ ResultadoArchivo GrabarEstudio(const std::string& archivo, const Estudio& e, boo
     if (f == nullptr) {
         return fallo;
     }
-    const bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    escrito = escrito && std::fflush(f) == 0;
+#if defined(__unix__)
+    // On disk before it replaces the old file, so a crash cannot leave an empty study behind.
+    escrito = escrito && ::fsync(::fileno(f)) == 0;
+#endif
     const bool cerrado = std::fclose(f) == 0;
     std::error_code ec;
     if (escrito && cerrado) {
