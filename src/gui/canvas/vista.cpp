@@ -1,5 +1,7 @@
 // World-to-picture transform, snapping and anchored labels.
 #include "canvas/vista.h"
+#include <QStaticText>
+#include <QHash>
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -44,12 +46,36 @@ Punto MundoAjustado(const Vista& vista, QPointF px, float pasoX, float pasoY) {
     return p;
 }
 
+namespace {
+
+// Labels laid out once and kept: a full drawing can hold thousands of them, and most come back
+// unchanged at the next redraw.
+const QStaticText& TextoPreparado(const QString& texto, const QFont& fuente) {
+    static QHash<QString, QStaticText> cache;
+    static QString claveFuente;
+    const QString clave = fuente.key();
+    if (clave != claveFuente || cache.size() > 50000) {
+        cache.clear();
+        claveFuente = clave;
+    }
+    auto it = cache.find(texto);
+    if (it == cache.end()) {
+        QStaticText st(texto);
+        st.setTextFormat(Qt::PlainText);
+        st.setPerformanceHint(QStaticText::AggressiveCaching);
+        st.prepare(QTransform(), fuente);
+        it = cache.insert(texto, st);
+    }
+    return *it;
+}
+
+}  // namespace
+
 void EscribirTexto(QPainter& p, const QString& texto, QPointF punto, int ancla) {
-    // Placed from the text's advance and drawn at its baseline, without a layout box: a full
-    // drawing can hold thousands of labels.
-    const QFontMetricsF fm(p.font());
-    const double w = fm.horizontalAdvance(texto);
-    const double h = fm.height();
+    const QStaticText& st = TextoPreparado(texto, p.font());
+    const QSizeF tam = st.size();
+    const double w = tam.width();
+    const double h = QFontMetricsF(p.font()).height();
     double izquierda = punto.x();
     double arriba = punto.y();
     switch (ancla) {
@@ -80,7 +106,7 @@ void EscribirTexto(QPainter& p, const QString& texto, QPointF punto, int ancla) 
     default:
         break;
     }
-    p.drawText(QPointF(izquierda, arriba + fm.ascent()), texto);
+    p.drawStaticText(QPointF(izquierda, arriba), st);
 }
 
 }  // namespace talud::gui

@@ -45,7 +45,7 @@ void LocaleNumerico() {
     QLocale::setDefault(QLocale::c());
 }
 
-// Batch runs from scripts and services often have no session runtime folder; give the process
+// Batch runs from scripts and services often have no XDG runtime folder; give the process
 // a private one, as the platform would, so that nothing is printed about it.
 void CarpetaEjecucion() {
     if (std::getenv("XDG_RUNTIME_DIR") != nullptr) {
