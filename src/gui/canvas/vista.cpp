@@ -54,7 +54,7 @@ const QStaticText& TextoPreparado(const QString& texto, const QFont& fuente) {
     static QHash<QString, QStaticText> cache;
     static QString claveFuente;
     const QString clave = fuente.key();
-    if (clave != claveFuente || cache.size() > 50000) {
+    if (clave != claveFuente || cache.size() > 20000) {
         cache.clear();
         claveFuente = clave;
     }
@@ -62,7 +62,6 @@ const QStaticText& TextoPreparado(const QString& texto, const QFont& fuente) {
     if (it == cache.end()) {
         QStaticText st(texto);
         st.setTextFormat(Qt::PlainText);
-        st.setPerformanceHint(QStaticText::AggressiveCaching);
         st.prepare(QTransform(), fuente);
         it = cache.insert(texto, st);
     }
