@@ -21,43 +21,15 @@ double xMaxTerreno(const Estudio& e) {
     return xmax;
 }
 
-// Elevation of a polyline's line at x on segment i (x1 != x2 assumed by the caller or handled).
-double cotaEnSegmento(const Punto& a, const Punto& b, double x) {
-    if (a.X == b.X) {
-        return a.Y;
-    }
-    return a.Y + (x - a.X) * (static_cast<double>(b.Y) - a.Y) / (static_cast<double>(b.X) - a.X);
-}
-
 }  // namespace
 
-// Elevation of a polyline at x, with an abscissa within kToleranciaAbscisa outside its range
-// taking the elevation of the end segment. False when no segment holds x.
 bool CotaLinea(const Polilinea& l, double x, double& y) {
-    const int n = l.n();
-    for (int i = 0; i + 1 < n; ++i) {
-        const Punto& a = punto(l, i);
-        const Punto& b = punto(l, i + 1);
-        if (a.X <= x && x <= b.X) {
-            y = cotaEnSegmento(a, b, x);
-            return true;
-        }
-    }
-    if (n >= 2) {
-        const Punto& p0 = punto(l, 0);
-        const Punto& p1 = punto(l, 1);
-        if (p0.X < p1.X && x < p0.X && p0.X - x <= kToleranciaAbscisa) {
-            y = cotaEnSegmento(p0, p1, x);
-            return true;
-        }
-        const Punto& q0 = punto(l, n - 2);
-        const Punto& q1 = punto(l, n - 1);
-        if (q0.X < q1.X && x > q1.X && x - q1.X <= kToleranciaAbscisa) {
-            y = cotaEnSegmento(q0, q1, x);
-            return true;
-        }
-    }
-    return false;
+    return talud::CotaLinea(l, x, kToleranciaAbscisa, y);
+}
+
+double CotaTerrenoCorte(const Estudio& e, double x) {
+    double y = 0.0;
+    return CotaLinea(e.superficie, x, y) ? y : 0.0;
 }
 
 std::vector<CapaActiva> CapasActivas(const Estudio& e) {
@@ -110,8 +82,8 @@ void PropiedadesSeccion(const Estudio& e, Seccion& s) {
             continue;
         }
         if (a.X <= x2 && x2 <= b.X && G != Bm) {
-            const double wL = cotaEnSegmento(a, b, x1);
-            const double wR = cotaEnSegmento(a, b, x2);
+            const double wL = CotaEnSegmento(a, b, x1);
+            const double wR = CotaEnSegmento(a, b, x2);
             const double r = ((wL + wR) / 2.0 - Bm) / (G - Bm);
             s.rw = static_cast<float>(std::max(0.0, r));
         }
@@ -176,7 +148,7 @@ void PropiedadesSeccion(const Estudio& e, Seccion& s) {
                 z = a.Y;
                 hay = true;
             } else if (a.X <= x1 && b.X >= x2) {
-                z = (cotaEnSegmento(a, b, x1) + cotaEnSegmento(a, b, x2)) / 2.0;
+                z = (CotaEnSegmento(a, b, x1) + CotaEnSegmento(a, b, x2)) / 2.0;
                 hay = true;
             }
         }
@@ -383,10 +355,7 @@ CorteBishop CalcularDovelas(const Estudio& e) {
     // Sections with their corners and properties.
     const std::size_t ns = xs.size() >= 2 ? xs.size() - 1 : 0;
     corte.secciones.resize(ns);
-    auto cotaTerreno = [&e](double x) {
-        double y = 0.0;
-        return CotaLinea(e.superficie, x, y) ? y : 0.0;
-    };
+    auto cotaTerreno = [&e](double x) { return CotaTerrenoCorte(e, x); };
     for (std::size_t i = 0; i < ns; ++i) {
         Seccion& sec = corte.secciones[i];
         sec.x1 = xs[i];

@@ -66,10 +66,12 @@ inline constexpr double kToleranciaAbscisa = 1e-3;
 // At most this many slices per section, whatever the slice width.
 inline constexpr int kMaxDovelasSeccion = 10000;
 
-// Elevation y of a polyline at x (first segment holding x, left to right); an abscissa within
-// kToleranciaAbscisa beyond either end takes the elevation of the end segment. False when no
-// segment holds x.
+// Elevation y of a polyline at x; an abscissa within kToleranciaAbscisa beyond either end takes
+// the elevation of the end segment. False when no segment holds x.
 bool CotaLinea(const Polilinea& l, double x, double& y);
+
+// Ground elevation at a division or slice abscissa (0 where the ground does not reach).
+double CotaTerrenoCorte(const Estudio& e, double x);
 
 // Sorts the abscissas and keeps one of each group closer than kToleranciaAbscisa.
 void OrdenarAbscisas(std::vector<double>& xs);

@@ -181,10 +181,7 @@ void CalcularDovelasJanbu(const Estudio& e, ResultadoJanbu& r) {
     OrdenarAbscisas(xs);
 
     // Sections with straight bases between consecutive abscissas.
-    auto cotaTerreno = [&e](double x) {
-        double y = 0.0;
-        return CotaLinea(e.superficie, x, y) ? y : 0.0;
-    };
+    auto cotaTerreno = [&e](double x) { return CotaTerrenoCorte(e, x); };
     for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
         Seccion s;
         s.x1 = xs[i];

@@ -9,7 +9,6 @@ struct OpcionesCalculo {
     double epsilon = 0.01;      // closing tolerance between successive factors, > 0
     bool modoTabla = false;     // keep every pass / iteration for the calculation table
     int maxIteraciones = 0;     // 0: no limit (the callback stops the run); else stop as not convergent
-    bool ingles = false;        // language of the soil names in messages
     // Called once per pass (Bishop) or outer iteration (Janbu) with the pass count and the
     // current factor; returning false cancels the run.
     std::function<bool(int, float)> alIterar;

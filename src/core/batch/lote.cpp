@@ -183,7 +183,6 @@ std::vector<Linea> calcular(Estudio& e, Programa prog, const OpcionesLote& ol) {
     op.epsilon = ol.epsilon;
     op.maxIteraciones = kMaxIteracionesLote;
     op.modoTabla = ol.dovelas || ol.tabla;
-    op.ingles = ol.ingles;
     std::vector<Linea> lineas;
     if (prog == Programa::Bishop) {
         auto una = [&](const std::string& id) {
@@ -349,12 +348,12 @@ int EjecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
     }
     Estudio e;
     e.Reiniciar(op.ingles);
-    const ResultadoArchivo leido = LeerEstudio(op.archivo, e, op.ingles);
+    std::string version;
+    const ResultadoArchivo leido = LeerEstudio(op.archivo, e, op.ingles, &version);
     if (!leido.ok) {
         err << programa << ": " << op.archivo << ": " << leido.mensaje << "\n";
         return 1;
     }
-    const std::string version = TipoArchivo(op.archivo);
     if (!op.guardar.empty()) {
         const ResultadoArchivo grabado = GrabarEstudio(op.guardar, e, op.ingles);
         if (!grabado.ok) {

@@ -161,18 +161,42 @@ bool CorteCirculoSegmento(const Estudio& e, double x1, double y1, double x2, dou
     return true;
 }
 
-double CotaPolilinea(const Polilinea& linea, double x) {
-    for (int i = 0; i + 1 < linea.n(); ++i) {
-        const Punto& a = linea.p[static_cast<std::size_t>(i)];
-        const Punto& b = linea.p[static_cast<std::size_t>(i + 1)];
-        if (a.X <= x && x <= b.X) {
-            if (a.X != b.X) {
-                return a.Y + (x - a.X) * (static_cast<double>(b.Y) - a.Y) / (static_cast<double>(b.X) - a.X);
-            }
-            return a.Y;
+double CotaEnSegmento(const Punto& a, const Punto& b, double x) {
+    if (a.X == b.X) {
+        return a.Y;
+    }
+    return a.Y + (x - a.X) * (static_cast<double>(b.Y) - a.Y) / (static_cast<double>(b.X) - a.X);
+}
+
+bool CotaLinea(const Polilinea& linea, double x, double tolerancia, double& y) {
+    const int n = linea.n();
+    auto punto = [&linea](int i) -> const Punto& { return linea.p[static_cast<std::size_t>(i)]; };
+    for (int i = 0; i + 1 < n; ++i) {
+        if (punto(i).X <= x && x <= punto(i + 1).X) {
+            y = CotaEnSegmento(punto(i), punto(i + 1), x);
+            return true;
         }
     }
-    return 0.0;
+    if (n >= 2 && tolerancia > 0.0) {
+        const Punto& p0 = punto(0);
+        const Punto& p1 = punto(1);
+        if (p0.X < p1.X && x < p0.X && p0.X - x <= tolerancia) {
+            y = CotaEnSegmento(p0, p1, x);
+            return true;
+        }
+        const Punto& q0 = punto(n - 2);
+        const Punto& q1 = punto(n - 1);
+        if (q0.X < q1.X && x > q1.X && x - q1.X <= tolerancia) {
+            y = CotaEnSegmento(q0, q1, x);
+            return true;
+        }
+    }
+    return false;
+}
+
+double CotaPolilinea(const Polilinea& linea, double x) {
+    double y = 0.0;
+    return CotaLinea(linea, x, 0.0, y) ? y : 0.0;
 }
 
 double CotaTerreno(const Estudio& e, double x) { return CotaPolilinea(e.superficie, x); }

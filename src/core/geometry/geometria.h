@@ -39,8 +39,15 @@ double RadioCuadrado(const Estudio& e);
 bool CorteCirculoSegmento(const Estudio& e, double x1, double y1, double x2, double y2,
                           double& x, double& y);
 
-// Elevation of a polyline at x: the first segment (in point order, left to right) holding x;
-// 0 when none holds it.
+// Elevation at x of the line through segment a-b (a's elevation for a vertical segment).
+double CotaEnSegmento(const Punto& a, const Punto& b, double x);
+
+// Elevation y of a polyline at x: the first segment (in point order, left to right) holding x.
+// An abscissa at most `tolerancia` beyond either end takes the elevation of the end segment.
+// False when no segment holds x.
+bool CotaLinea(const Polilinea& linea, double x, double tolerancia, double& y);
+
+// Elevation of a polyline at x, exactly as CotaLinea without tolerance; 0 when no segment holds x.
 double CotaPolilinea(const Polilinea& linea, double x);
 
 // Elevation of the ground surface at x [m] (0 outside it).

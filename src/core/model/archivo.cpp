@@ -672,7 +672,7 @@ std::string TipoArchivo(const std::string& archivo) {
 }
 
 ResultadoArchivo LeerEstudioDeTexto(std::string_view bytes, const std::string& nombre, Estudio& e,
-                                    bool ingles) {
+                                    bool ingles, std::string* versionLeida) {
     const std::string_view version = primerCampo(bytes);
     if (!versionConocida(version)) {
         return {false, mensajeNoKastril(nombre, ingles)};
@@ -711,10 +711,14 @@ ResultadoArchivo LeerEstudioDeTexto(std::string_view bytes, const std::string& n
     }
     nuevo.circulo.PrimerPunto = 1;
     e = std::move(nuevo);
+    if (versionLeida != nullptr) {
+        *versionLeida = std::string(version);
+    }
     return {};
 }
 
-ResultadoArchivo LeerEstudio(const std::string& archivo, Estudio& e, bool ingles) {
+ResultadoArchivo LeerEstudio(const std::string& archivo, Estudio& e, bool ingles,
+                             std::string* versionLeida) {
     std::string bytes;
     bool demasiadoGrande = false;
     if (!leerBytes(archivo, bytes, demasiadoGrande)) {
@@ -726,7 +730,7 @@ ResultadoArchivo LeerEstudio(const std::string& archivo, Estudio& e, bool ingles
         return {false, ingles ? "Could not open file " + archivo + "."
                               : "No se pudo abrir el archivo " + archivo + "."};
     }
-    return LeerEstudioDeTexto(bytes, archivo, e, ingles);
+    return LeerEstudioDeTexto(bytes, archivo, e, ingles, versionLeida);
 }
 
 std::string TextoEstudio(const Estudio& e) {

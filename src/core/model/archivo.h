@@ -23,11 +23,13 @@ std::string TipoArchivo(const std::string& archivo);
 // as it was; a file that is truncated, malformed, over a capacity or not text is refused and
 // `e` is left empty (as after Reiniciar). `ingles` chooses the language of the messages and
 // the name of soil 0.
-ResultadoArchivo LeerEstudio(const std::string& archivo, Estudio& e, bool ingles = false);
+// `version`, when given, receives the first line of a file read ("KASTRIL3.3", "KASTRIL4"...).
+ResultadoArchivo LeerEstudio(const std::string& archivo, Estudio& e, bool ingles = false,
+                             std::string* version = nullptr);
 
 // The same on bytes already in memory; `nombre` names the source in messages.
 ResultadoArchivo LeerEstudioDeTexto(std::string_view bytes, const std::string& nombre, Estudio& e,
-                                    bool ingles = false);
+                                    bool ingles = false, std::string* version = nullptr);
 
 // Writes the study in the current version (Windows-1252, CR LF) to a temporary file beside the
 // target and renames it over the target, so a failed save never destroys the previous file.

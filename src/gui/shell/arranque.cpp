@@ -103,7 +103,6 @@ QImage ImagenEstudio(Estudio& e, Programa prog, const Preferencias& pref, QSize 
 
     OpcionesCalculo oc;
     oc.epsilon = epsilon > 0.0 ? epsilon : 0.01;
-    oc.ingles = ingles;
     oc.maxIteraciones = kMaxIteracionesLote;
     EstadoEdicion ed;
     QString panel;

@@ -601,7 +601,6 @@ void VentanaPrincipal::FactorSeguridad() {
     bool empezado = false;
     OpcionesCalculo op;
     op.epsilon = m_pref.epsilon;
-    op.ingles = m_ingles;
     op.alIterar = [&](int n, float f) {
         if (!empezado) {
             // The checks have passed: the factor-of-safety tool becomes current.
