@@ -165,6 +165,12 @@ void FrmTabla::colocarEditor() {
 }
 
 void FrmTabla::confirmar() {
+    // Only what the user typed: a cell merely passed through keeps its text, even one longer
+    // than the editor's limit.
+    if (!m_editor->isModified()) {
+        return;
+    }
+    m_editor->setModified(false);
     const std::string t = m_editor->text().toStdString();
     std::string& celda = m_d.celda(m_fila, m_col);
     if (t != celda) {
