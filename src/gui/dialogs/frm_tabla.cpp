@@ -116,7 +116,7 @@ int FrmTabla::ultimaVisible() const {
 }
 
 void FrmTabla::mostrar() {
-    const QColor gris = palette().color(QPalette::Button);
+    const QColor gris(216, 216, 216);
     for (int r = 0; r < m_grilla->rowCount(); ++r) {
         const int f = r == 0 ? 0 : m_superior + r - 1;
         for (int c = 0; c < m_d.numColumnas(); ++c) {

@@ -20,7 +20,6 @@
 #include <QPrinterInfo>
 #include <QScreen>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
@@ -282,7 +281,9 @@ FrmCalculo::FrmCalculo(const TablaCalculo& t, ContextoCalculo c, Avisos& avisos,
     m_tabla->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tabla->setSelectionMode(QAbstractItemView::ContiguousSelection);
     m_tabla->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    const QColor gris = palette().color(QPalette::Button);
+    m_tabla->setTextElideMode(Qt::ElideNone);
+    m_tabla->setWordWrap(false);
+    const QColor gris(216, 216, 216);
     for (int r = 0; r < m_grilla.filas(); ++r) {
         for (int col = 0; col < m_grilla.columnas(); ++col) {
             auto* it = new QTableWidgetItem(Q(m_grilla.celda(r, col)));
@@ -298,8 +299,10 @@ FrmCalculo::FrmCalculo(const TablaCalculo& t, ContextoCalculo c, Avisos& avisos,
             m_tabla->setItem(r, col, it);
         }
     }
-    // Each column as wide as its widest text with a blank on each side.
+    // Each column as wide as its widest text with a blank on each side, plus the margins the
+    // style keeps inside a cell.
     const QFontMetrics fm(fuente);
+    const int margen = 2 * (m_tabla->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_tabla) + 1);
     const double tpp = TwipsPorPixel();
     m_grilla.anchos.assign(static_cast<std::size_t>(m_grilla.columnas()), 0);
     for (int col = 0; col < m_grilla.columnas(); ++col) {
@@ -309,7 +312,7 @@ FrmCalculo::FrmCalculo(const TablaCalculo& t, ContextoCalculo c, Avisos& avisos,
                                                          Q(m_grilla.celda(r, col)) +
                                                          QLatin1Char(' ')));
         }
-        m_tabla->setColumnWidth(col, ancho);
+        m_tabla->setColumnWidth(col, ancho + margen);
         m_grilla.anchos[static_cast<std::size_t>(col)] = static_cast<int>(ancho * tpp + 0.5);
     }
     const int altoFila = fm.height() + 3;
@@ -361,14 +364,8 @@ FrmCalculo::FrmCalculo(const TablaCalculo& t, ContextoCalculo c, Avisos& avisos,
     lay->addWidget(m_tabla, 0, Qt::AlignLeft | Qt::AlignTop);
     lay->setSizeConstraint(QLayout::SetFixedSize);
 
-    auto atajo = [this](QKeySequence k, void (FrmCalculo::*f)()) {
-        auto* s = new QShortcut(k, this);
-        s->setContext(Qt::WindowShortcut);
-        connect(s, &QShortcut::activated, this, f);
-    };
-    atajo(QKeySequence(Qt::CTRL | Qt::Key_P), &FrmCalculo::Imprimir);
-    atajo(QKeySequence(Qt::CTRL | Qt::Key_X), &FrmCalculo::Exportar);
-    atajo(QKeySequence(Qt::CTRL | Qt::Key_C), &FrmCalculo::Copiar);
+    // Ctrl+P, Ctrl+X and Ctrl+C belong to the window even when the grid has the focus.
+    m_tabla->installEventFilter(this);
     ajustar();
 }
 
@@ -428,7 +425,51 @@ void FrmCalculo::mostrarTip(int i) {
     m_tips->show();
 }
 
+bool FrmCalculo::teclaVentana(const QKeyEvent* k) {
+    if ((k->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier) {
+        return false;
+    }
+    switch (k->key()) {
+    case Qt::Key_P:
+    case Qt::Key_X:
+    case Qt::Key_C:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void FrmCalculo::keyPressEvent(QKeyEvent* ev) {
+    if (teclaVentana(ev)) {
+        switch (ev->key()) {
+        case Qt::Key_P:
+            Imprimir();
+            break;
+        case Qt::Key_X:
+            Exportar();
+            break;
+        default:
+            Copiar();
+            break;
+        }
+        ev->accept();
+        return;
+    }
+    QDialog::keyPressEvent(ev);
+}
+
 bool FrmCalculo::eventFilter(QObject* obj, QEvent* ev) {
+    if (obj == m_tabla && (ev->type() == QEvent::ShortcutOverride || ev->type() == QEvent::KeyPress)) {
+        auto* k = static_cast<QKeyEvent*>(ev);
+        if (teclaVentana(k)) {
+            if (ev->type() == QEvent::KeyPress) {
+                keyPressEvent(k);
+            } else {
+                ev->accept();
+            }
+            return true;
+        }
+    }
     for (int i = 0; i < 2; ++i) {
         if (obj != m_herr[i]) {
             continue;

@@ -12,6 +12,7 @@
 #include "analysis/tabla.h"
 #include "output/grilla.h"
 
+class QKeyEvent;
 class QLabel;
 class QPrinter;
 class QTableWidget;
@@ -64,9 +65,11 @@ public:
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
     void showEvent(QShowEvent* ev) override;
+    void keyPressEvent(QKeyEvent* ev) override;
 
 private:
     void ajustar();
+    static bool teclaVentana(const QKeyEvent* k);
     void pulsar(int i);
     void mostrarTip(int i);
 
