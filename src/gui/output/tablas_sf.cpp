@@ -1,6 +1,10 @@
 // The calculation tables of saved failure surfaces on one print job.
 #include "output/tablas_sf.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
 #include <QPrinter>
 
 #include "analysis/bishop.h"
@@ -72,6 +76,67 @@ int ImprimirTablasSF(QPainter& p, QPrinter& impresora, Estudio& e, const Opcione
     e.arco = arco;
     e.superficieActual().linea = linea;
     return impresas;
+}
+
+ImpresorTablas CrearImpresorTablas(const Preferencias& pref, const QString& usuario) {
+    return [pref, usuario](Estudio& e, Programa prog, const OpcionesLote& ol) -> std::string {
+        std::vector<int> todas;
+        const int n = prog == Programa::Bishop ? static_cast<int>(e.circulosGuardados.size())
+                                               : static_cast<int>(e.superficies.size()) - 1;
+        for (int k = 1; k <= n; ++k) {
+            todas.push_back(k);
+        }
+        if (todas.empty()) {
+            return "the study has no saved failure surface";
+        }
+        OpcionesTablasSF op;
+        op.prog = prog;
+        op.ingles = ol.ingles;
+        op.epsilon = ol.epsilon;
+        op.usuario = usuario;
+        const QString archivo = QString::fromStdString(ol.archivo);
+        const int punto = archivo.lastIndexOf(QLatin1Char('.'));
+        op.rutaEstudio = punto > archivo.lastIndexOf(QLatin1Char('/')) ? archivo.left(punto) : archivo;
+        op.fuenteTitulo = QString::fromStdString(pref.fuenteNombre);
+        op.parametros.margenIzquierdo = CentimetrosATwips(pref.margenes[0]);
+        op.parametros.margenDerecho = CentimetrosATwips(pref.margenes[1]);
+        op.parametros.margenSuperior = CentimetrosATwips(pref.margenes[2]);
+        op.parametros.margenInferior = CentimetrosATwips(pref.margenes[3]);
+        const QString destino = QString::fromStdString(ol.imprimirTabla);
+        const QFileInfo fi(destino);
+        const QString temporal = fi.absoluteDir().filePath(QStringLiteral(".~") + fi.fileName() + QStringLiteral(".tmp"));
+        int impresas = 0;
+        {
+            QFile prueba(temporal);
+            if (!prueba.open(QIODevice::WriteOnly)) {
+                return "cannot write the file";
+            }
+            prueba.close();
+            QPrinter impresora(QPrinter::HighResolution);
+            impresora.setOutputFormat(QPrinter::PdfFormat);
+            impresora.setOutputFileName(temporal);
+            QPainter p;
+            if (!p.begin(&impresora)) {
+                QFile::remove(temporal);
+                return "cannot write the file";
+            }
+            impresas = ImprimirTablasSF(p, impresora, e, op, todas);
+            if (!p.end()) {
+                QFile::remove(temporal);
+                return "cannot write the file";
+            }
+        }
+        if (impresas == 0) {
+            QFile::remove(temporal);
+            return "no saved surface has a calculation table";
+        }
+        QFile::remove(destino);
+        if (!QFile::rename(temporal, destino)) {
+            QFile::remove(temporal);
+            return "cannot write the file";
+        }
+        return {};
+    };
 }
 
 }  // namespace talud::gui

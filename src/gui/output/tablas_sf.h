@@ -8,6 +8,8 @@
 
 #include "analysis/mensajes.h"
 #include "analysis/tabla.h"
+#include "batch/lote.h"
+#include "model/preferencias.h"
 #include "model/estudio.h"
 #include "output/grilla.h"
 
@@ -36,5 +38,9 @@ bool TablaActual(Estudio& e, const OpcionesTablasSF& op, TablaCalculo& tabla);
 // restored. Returns the number of tables printed. Does not end the job.
 int ImprimirTablasSF(QPainter& p, QPrinter& impresora, Estudio& e, const OpcionesTablasSF& op,
                      const std::vector<int>& elegidas, bool nuevaPaginaAntes = false);
+
+// The table printer of batch mode: every saved surface's table into a PDF file, written beside
+// the target and renamed over it.
+ImpresorTablas CrearImpresorTablas(const Preferencias& pref, const QString& usuario);
 
 }  // namespace talud::gui

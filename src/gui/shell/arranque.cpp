@@ -22,6 +22,7 @@
 #include "analysis/tabla.h"
 #include "canvas/escena.h"
 #include "geometry/geometria.h"
+#include "output/tablas_sf.h"
 #include "shell/avisos.h"
 #include "shell/calculo.h"
 #include "shell/bienvenida.h"
@@ -63,7 +64,8 @@ void CarpetaEjecucion() {
 int EjecutarLoteGui(int argc, char** argv, Programa prog) {
     bool imagen = false;
     for (int i = 1; i < argc; ++i) {
-        imagen = imagen || std::string(argv[i]) == "--picture";
+        imagen = imagen || std::string(argv[i]) == "--picture" ||
+                 std::string(argv[i]) == "--print-table";
     }
     CarpetaEjecucion();
     // Only a picture needs the (offscreen) graphics platform.
@@ -82,7 +84,8 @@ int EjecutarLoteGui(int argc, char** argv, Programa prog) {
     const QString ini = DirectorioUsuario() + QLatin1Char('/') +
                         QString::fromLatin1(NombreArchivoPreferencias(prog));
     const Preferencias pref = LeerPreferencias(ini.toStdString(), prog);
-    return EjecutarLote(args, prog, std::cout, std::cerr, CrearExportador(pref), pref.epsilon);
+    return EjecutarLote(args, prog, std::cout, std::cerr, CrearExportador(pref), pref.epsilon,
+                        CrearImpresorTablas(pref, LeerNombreUsuario(DirectorioUsuario())));
 }
 
 }  // namespace
