@@ -365,8 +365,75 @@ void CalcularDovelasJanbu(const Estudio& e, ResultadoJanbu& r) {
 
 namespace {
 
+// n-alpha of every slice and A = A'/n at the factor F; the sum of A.
+double SumaA(const std::vector<DovelaJanbu>& dv, IteracionJanbu& it, double F) {
+    double sA = 0.0;
+    for (std::size_t j = 0; j < dv.size(); ++j) {
+        const double tA = dv[j].tanA;
+        it.n[j] = (1.0 + tA * dv[j].tanPhi / F) / (1.0 + tA * tA);
+        it.A[j] = it.Ap[j] / it.n[j];
+        sA += it.A[j];
+    }
+    return sA;
+}
+
+// The root of F = ΣA(F)/ΣB among the factors at which every n-alpha is positive, nearest to
+// `inicio`, by bracketing and bisection. Successive substitution finds the same root wherever it
+// settles; this serves where it does not (a slope of the equation steeper than one at the root).
+bool RaizFactor(const std::vector<DovelaJanbu>& dv, IteracionJanbu& it, double sB, double inicio,
+                float& F) {
+    // Below the largest -tan(alpha) tan(phi) some n-alpha is not positive.
+    double fmin = 1e-3;
+    for (const DovelaJanbu& d : dv) {
+        fmin = std::max(fmin, -d.tanA * d.tanPhi * (1.0 + 1e-9) + 1e-9);
+    }
+    const double fmax = 1e4;
+    if (!(fmin < fmax)) {
+        return false;
+    }
+    auto h = [&](double f) { return f - SumaA(dv, it, f) / sB; };
+    constexpr int kPuntos = 400;
+    const double razon = std::pow(fmax / fmin, 1.0 / kPuntos);
+    double mejor = std::numeric_limits<double>::quiet_NaN();
+    double fa = fmin;
+    double ha = h(fa);
+    for (int k = 1; k <= kPuntos; ++k) {
+        const double fb = fa * razon;
+        const double hb = h(fb);
+        if (Finito(ha) && Finito(hb) && ((ha <= 0.0 && hb >= 0.0) || (ha >= 0.0 && hb <= 0.0))) {
+            double lo = fa;
+            double hi = fb;
+            double hlo = ha;
+            for (int i = 0; i < 200 && hi - lo > 1e-12 * hi; ++i) {
+                const double med = (lo + hi) / 2.0;
+                const double hm = h(med);
+                if ((hm <= 0.0) == (hlo <= 0.0)) {
+                    lo = med;
+                    hlo = hm;
+                } else {
+                    hi = med;
+                }
+            }
+            const double raiz = (lo + hi) / 2.0;
+            if (!Finito(mejor) || std::fabs(raiz - inicio) < std::fabs(mejor - inicio)) {
+                mejor = raiz;
+            }
+        }
+        fa = fb;
+        ha = hb;
+    }
+    if (!Finito(mejor)) {
+        return false;
+    }
+    F = static_cast<float>(mejor);
+    it.sumaA = SumaA(dv, it, F);
+    it.F = F;
+    return Finito(it.sumaA);
+}
+
 // The inner loop: the factor with the interslice shear held, by successive substitution from
-// `F`. False (with the status written) when it grows apart or meets a zero denominator.
+// `F`. Where substitution grows apart, the root is bracketed instead; false (with the status
+// written) when there is none or a denominator is zero.
 bool FactorConCortantes(const std::vector<DovelaJanbu>& dv, double eps, IteracionJanbu& it,
                         float& F, Estado& estado, Mensaje& mensaje) {
     const std::size_t m = dv.size();
@@ -390,6 +457,7 @@ bool FactorConCortantes(const std::vector<DovelaJanbu>& dv, double eps, Iteracio
         mensaje = Mensaje::SumaMotoraNula;
         return false;
     }
+    const double inicio = F;
     double dPrev = 0.0;
     for (int pasada = 0;; ++pasada) {
         const float Fb = F;
@@ -421,7 +489,10 @@ bool FactorConCortantes(const std::vector<DovelaJanbu>& dv, double eps, Iteracio
         F = static_cast<float>(Fd);
         it.F = F;
         const double d = std::fabs(static_cast<double>(F) - Fb);
-        if (pasada > 0 && d > dPrev) {
+        if ((pasada > 0 && d > dPrev) || pasada + 1 >= kMaxPasadasInternas) {
+            if (sB > 0.0 && RaizFactor(dv, it, sB, inicio, F)) {
+                return true;
+            }
             estado = Estado::NoConvergente;
             mensaje = Mensaje::JanbuNoConvergente;
             return false;
@@ -429,11 +500,6 @@ bool FactorConCortantes(const std::vector<DovelaJanbu>& dv, double eps, Iteracio
         dPrev = d;
         if (d <= eps) {
             return true;
-        }
-        if (pasada + 1 >= kMaxPasadasInternas) {
-            estado = Estado::NoConvergente;
-            mensaje = Mensaje::JanbuNoConvergente;
-            return false;
         }
     }
 }
@@ -530,12 +596,32 @@ void ResolverJanbu(const OpcionesCalculo& op, ResultadoJanbu& r) {
     int crecimientos = 0;
     Estado estado = Estado::NoConvergente;
     Mensaje mensaje = Mensaje::Ninguno;
+    std::vector<double> Tbase(m, 0.0);  // the shear forces the last step started from
+    float Fbase = F;
     for (;;) {
         it.numero = contador;
         if (!FactorConCortantes(dv, eps, it, F, estado, mensaje)) {
-            r.F = F;
-            termina(estado, mensaje);
-            return;
+            if (contador == 0 || omega <= kAmortiguamientoMinimo) {
+                r.F = F;
+                termina(estado, mensaje);
+                return;
+            }
+            // The step went too far for the factor to exist: take half of it from where it
+            // started, and try again.
+            omega = std::max(omega / 2.0, kAmortiguamientoMinimo);
+            for (std::size_t j = 0; j < m; ++j) {
+                it.T[j] = Tbase[j] + omega * (Tnuevo[j] - Tbase[j]);
+            }
+            DiferenciasCortante(dv, it);
+            F = Fbase;
+            if (op.modoTabla && !r.iteraciones.empty()) {
+                IteracionJanbu& ultima = r.iteraciones.back();
+                ultima.T = it.T;
+                ultima.dT = it.dT;
+                ultima.t = it.t;
+                ultima.sumaDT = it.sumaDT;
+            }
+            continue;
         }
         r.F = F;
         r.contador = contador;
@@ -581,6 +667,8 @@ void ResolverJanbu(const OpcionesCalculo& op, ResultadoJanbu& r) {
             crecimientos = 0;
         }
         cambioPrevio = cambio;
+        std::copy(it.T.begin(), it.T.end(), Tbase.begin());
+        Fbase = F;
         for (std::size_t j = 0; j < m; ++j) {
             it.T[j] += omega * (Tnuevo[j] - it.T[j]);
         }
