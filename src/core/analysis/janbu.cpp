@@ -4,8 +4,11 @@
 #include "analysis/janbu.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <cstdio>
+#include <cstdlib>
 
 #include "analysis/comprobaciones.h"
 #include "geometry/geometria.h"
@@ -546,12 +549,75 @@ void DiferenciasCortante(const std::vector<DovelaJanbu>& dv, IteracionJanbu& it)
     it.sumaDT = sDT;
 }
 
-// Damping of the outer iteration: the shear forces move by this fraction of the change the
-// equations ask for, halved whenever the change grows instead of shrinking. A fixed point of
-// the damped iteration is a fixed point of the plain one, so the solution does not move.
-constexpr double kAmortiguamientoMinimo = 1.0 / 256.0;
-// Iterations at the smallest damping with a growing change before the run is given up.
-constexpr int kCrecimientosMaximos = 50;
+// The outer iteration seeks shear forces T that reproduce themselves: T = Φ(T), where Φ solves
+// the factor with T held and recomputes the interslice forces. Plain substitution T <- Φ(T)
+// grows apart wherever Φ stretches some direction by more than one, which the line of thrust
+// does on many ordinary surfaces. Anderson mixing over the last few steps (the least-squares
+// combination of past steps whose change is smallest) settles there as well; its fixed point is
+// the same T = Φ(T), so the solution does not move.
+constexpr int kMemoriaAnderson = 8;
+
+// Least-squares coefficients γ minimising |g - Σ γ_i ΔG_i| (normal equations, k <= 8).
+bool CoeficientesAnderson(const std::vector<std::vector<double>>& dG, int k,
+                          const std::vector<double>& g, std::array<double, kMemoriaAnderson>& gamma) {
+    std::array<std::array<double, kMemoriaAnderson + 1>, kMemoriaAnderson> M{};
+    double traza = 0.0;
+    for (int i = 0; i < k; ++i) {
+        for (int j = 0; j <= i; ++j) {
+            double sum = 0.0;
+            for (std::size_t n = 0; n < g.size(); ++n) {
+                sum += dG[static_cast<std::size_t>(i)][n] * dG[static_cast<std::size_t>(j)][n];
+            }
+            M[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = sum;
+            M[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] = sum;
+        }
+        double sum = 0.0;
+        for (std::size_t n = 0; n < g.size(); ++n) {
+            sum += dG[static_cast<std::size_t>(i)][n] * g[n];
+        }
+        M[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] = sum;
+        traza += M[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)];
+    }
+    if (!(traza > 0.0) || !Finito(traza)) {
+        return false;
+    }
+    for (int i = 0; i < k; ++i) {
+        M[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)] += 1e-12 * traza;
+    }
+    // Gaussian elimination with partial pivoting on the augmented k x (k+1) system.
+    for (int c = 0; c < k; ++c) {
+        int piv = c;
+        for (int r = c + 1; r < k; ++r) {
+            if (std::fabs(M[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]) >
+                std::fabs(M[static_cast<std::size_t>(piv)][static_cast<std::size_t>(c)])) {
+                piv = r;
+            }
+        }
+        std::swap(M[static_cast<std::size_t>(c)], M[static_cast<std::size_t>(piv)]);
+        const double d = M[static_cast<std::size_t>(c)][static_cast<std::size_t>(c)];
+        if (d == 0.0) {
+            return false;
+        }
+        for (int r = c + 1; r < k; ++r) {
+            const double fct = M[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] / d;
+            for (int j = c; j <= k; ++j) {
+                M[static_cast<std::size_t>(r)][static_cast<std::size_t>(j)] -=
+                    fct * M[static_cast<std::size_t>(c)][static_cast<std::size_t>(j)];
+            }
+        }
+    }
+    for (int i = k - 1; i >= 0; --i) {
+        double sum = M[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
+        for (int j = i + 1; j < k; ++j) {
+            sum -= M[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * gamma[static_cast<std::size_t>(j)];
+        }
+        gamma[static_cast<std::size_t>(i)] = sum / M[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)];
+        if (!Finito(gamma[static_cast<std::size_t>(i)])) {
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -586,56 +652,63 @@ void ResolverJanbu(const OpcionesCalculo& op, ResultadoJanbu& r) {
                                    &it.Ap, &it.n, &it.A, &it.dE, &it.E}) {
         v->assign(m, 0.0);
     }
-    IteracionJanbu prueba = it;       // the residual check works on a copy
+    IteracionJanbu prueba = it;  // the residual check works on a copy
     std::vector<double> Tnuevo(m, 0.0);
+    std::vector<double> g(m, 0.0);       // Φ(T) - T at the current state
+    std::vector<double> Tprevio(m, 0.0);  // the previous state and its g
+    std::vector<double> gPrevio(m, 0.0);
+    std::vector<std::vector<double>> dX(kMemoriaAnderson, std::vector<double>(m, 0.0));
+    std::vector<std::vector<double>> dG(kMemoriaAnderson, std::vector<double>(m, 0.0));
+    int historia = 0;   // steps kept (at most kMemoriaAnderson)
+    int siguiente = 0;  // slot for the next one
+    std::vector<double> Tmejor(m, 0.0);  // the state with the smallest change so far
+    std::vector<double> gMejor(m, 0.0);
+    double cambioMejor = std::numeric_limits<double>::infinity();
+    float Fmejor = 1.0F;
+    double paso = 1.0;  // fraction of a plain step taken from the best state after a failure
     float F = 1.0F;
     double Fo = 1.0;
     int contador = 0;
-    double omega = 1.0;
-    double cambioPrevio = std::numeric_limits<double>::infinity();
-    int crecimientos = 0;
     Estado estado = Estado::NoConvergente;
     Mensaje mensaje = Mensaje::Ninguno;
-    std::vector<double> Tbase(m, 0.0);  // the shear forces the last step started from
-    float Fbase = F;
+    auto volverAlMejor = [&]() {
+        // Forget the history and take a shorter plain step from the best state.
+        historia = 0;
+        siguiente = 0;
+        paso /= 2.0;
+        for (std::size_t j = 0; j < m; ++j) {
+            it.T[j] = Tmejor[j] + paso * gMejor[j];
+        }
+        DiferenciasCortante(dv, it);
+        F = Fmejor;
+    };
+    int retrocesos = 0;
     for (;;) {
         it.numero = contador;
-        if (!FactorConCortantes(dv, eps, it, F, estado, mensaje)) {
-            if (contador == 0 || omega <= kAmortiguamientoMinimo) {
+        const bool hayFactor = FactorConCortantes(dv, eps, it, F, estado, mensaje);
+        if (!hayFactor) {
+            if (contador == 0 || ++retrocesos > 40) {
                 r.F = F;
                 termina(estado, mensaje);
                 return;
             }
-            // The step went too far for the factor to exist: take half of it from where it
-            // started, and try again.
-            omega = std::max(omega / 2.0, kAmortiguamientoMinimo);
-            for (std::size_t j = 0; j < m; ++j) {
-                it.T[j] = Tbase[j] + omega * (Tnuevo[j] - Tbase[j]);
-            }
-            DiferenciasCortante(dv, it);
-            F = Fbase;
-            if (op.modoTabla && !r.iteraciones.empty()) {
-                IteracionJanbu& ultima = r.iteraciones.back();
-                ultima.T = it.T;
-                ultima.dT = it.dT;
-                ultima.t = it.t;
-                ultima.sumaDT = it.sumaDT;
-            }
+            volverAlMejor();
             continue;
         }
         r.F = F;
         r.contador = contador;
-
         if (std::fabs(Fo - F) <= eps) {
             // The factor has settled; it is the solution only when the interslice forces it
-            // implies give it back: one undamped step from here must not move it.
+            // implies give it back: one plain step from here must not move it.
             std::copy(it.B.begin(), it.B.end(), prueba.B.begin());
             std::copy(it.A.begin(), it.A.end(), prueba.A.begin());
             std::copy(it.E.begin(), it.E.end(), prueba.E.begin());
             FuerzasEntreDovelas(dv, F, prueba, prueba.T);
             DiferenciasCortante(dv, prueba);
             float Fr = F;
-            if (FactorConCortantes(dv, eps, prueba, Fr, estado, mensaje) &&
+            Estado e2 = estado;
+            Mensaje m2 = mensaje;
+            if (FactorConCortantes(dv, eps, prueba, Fr, e2, m2) &&
                 std::fabs(static_cast<double>(Fr) - F) <= eps) {
                 if (op.modoTabla) {
                     r.iteraciones.push_back(it);
@@ -646,32 +719,60 @@ void ResolverJanbu(const OpcionesCalculo& op, ResultadoJanbu& r) {
         }
         Fo = F;
 
-        // Interslice forces, and the damped step of the shear forces towards them.
+        // Interslice forces and the change they ask of the shear forces.
         FuerzasEntreDovelas(dv, F, it, Tnuevo);
         double cambio = 0.0;
         for (std::size_t j = 0; j < m; ++j) {
-            cambio = std::max(cambio, std::fabs(Tnuevo[j] - it.T[j]));
+            g[j] = Tnuevo[j] - it.T[j];
+            cambio = std::max(cambio, std::fabs(g[j]));
         }
         if (!Finito(cambio)) {
-            termina(Estado::NoConvergente, Mensaje::ValorNoFinito);
-            return;
+            if (++retrocesos > 40) {
+                termina(Estado::NoConvergente, Mensaje::ValorNoFinito);
+                return;
+            }
+            volverAlMejor();
+            continue;
         }
-        if (contador > 0 && cambio > cambioPrevio) {
-            if (omega > kAmortiguamientoMinimo) {
-                omega = std::max(omega / 2.0, kAmortiguamientoMinimo);
-            } else if (++crecimientos >= kCrecimientosMaximos) {
+        if (cambio < cambioMejor) {
+            cambioMejor = cambio;
+            Fmejor = F;
+            std::copy(it.T.begin(), it.T.end(), Tmejor.begin());
+            std::copy(g.begin(), g.end(), gMejor.begin());
+        } else if (cambio > 1e3 * cambioMejor + 1e-9) {
+            // Far worse than the best state: the history no longer describes the equations.
+            if (++retrocesos > 40) {
                 termina(Estado::NoConvergente, Mensaje::JanbuNoConvergente);
                 return;
             }
-        } else {
-            crecimientos = 0;
+            volverAlMejor();
+            continue;
         }
-        cambioPrevio = cambio;
-        std::copy(it.T.begin(), it.T.end(), Tbase.begin());
-        Fbase = F;
+        if (contador > 0) {
+            std::vector<double>& x = dX[static_cast<std::size_t>(siguiente)];
+            std::vector<double>& y = dG[static_cast<std::size_t>(siguiente)];
+            for (std::size_t j = 0; j < m; ++j) {
+                x[j] = it.T[j] - Tprevio[j];
+                y[j] = g[j] - gPrevio[j];
+            }
+            siguiente = (siguiente + 1) % kMemoriaAnderson;
+            historia = std::min(historia + 1, kMemoriaAnderson);
+        }
+        std::copy(it.T.begin(), it.T.end(), Tprevio.begin());
+        std::copy(g.begin(), g.end(), gPrevio.begin());
+        std::array<double, kMemoriaAnderson> gamma{};
+        const bool mezcla = historia > 0 && CoeficientesAnderson(dG, historia, g, gamma);
         for (std::size_t j = 0; j < m; ++j) {
-            it.T[j] += omega * (Tnuevo[j] - it.T[j]);
+            double t = it.T[j] + g[j];
+            if (mezcla) {
+                for (int i = 0; i < historia; ++i) {
+                    t -= gamma[static_cast<std::size_t>(i)] *
+                         (dX[static_cast<std::size_t>(i)][j] + dG[static_cast<std::size_t>(i)][j]);
+                }
+            }
+            it.T[j] = t;
         }
+        it.T[m - 1] = 0.0;
         DiferenciasCortante(dv, it);
         if (!Finito(it.sumaDE) || !Finito(it.sumaDT)) {
             termina(Estado::NoConvergente, Mensaje::ValorNoFinito);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 
@@ -396,6 +397,7 @@ TEST(Robustez, JanbuSeAsientaSobrePoligonalesQueSiguenUnCirculo) {
         const ResultadoJanbu rj = CalcularFSJanbu(e, op);
         if (!rj.convergido()) {
             ++sinConvergencia;
+            if (std::getenv("DEPURAR")) std::printf("janbu: case %d bishop %.4f janbu %.4f mensaje %d it %d slices %zu\n", caso, rb.F, rj.F, (int)rj.mensaje, rj.contador, rj.dovelas.size());
         } else if (std::fabs(rj.F - rb.F) > 0.12 * rb.F) {
             ++lejos;
         }
