@@ -367,6 +367,8 @@ TEST(Robustez, JanbuSeAsientaSobrePoligonalesQueSiguenUnCirculo) {
     int pruebas = 0;
     int sinConvergencia = 0;
     int lejos = 0;
+    int planos = 0;
+    int distintos = 0;
     for (int caso = 0; caso < 3000 && pruebas < 1500; ++caso) {
         Estudio e = estudioAzar(a, caso);
         if (!circuloAzar(a, e)) {
@@ -386,7 +388,9 @@ TEST(Robustez, JanbuSeAsientaSobrePoligonalesQueSiguenUnCirculo) {
         e.capasGeotextil.clear();
         e.cargasHorizontales.clear();
         rb = CalcularFSBishop(e, op);
-        if (!rb.convergido() || rb.F <= 0.2F || rb.F > 5.0F) {
+        // Surfaces that matter for a design, cut finely enough that the slicing does not decide
+        // the comparison.
+        if (!rb.convergido() || rb.F < 0.5F || rb.F > 3.0F || rb.corte.dovelas.size() < 15) {
             continue;
         }
         poligonalSobreElArco(e, a.entero(10, 30), 0.3);
@@ -395,18 +399,35 @@ TEST(Robustez, JanbuSeAsientaSobrePoligonalesQueSiguenUnCirculo) {
         }
         ++pruebas;
         const ResultadoJanbu rj = CalcularFSJanbu(e, op);
+        // Where the plain iteration settles, the accelerated one reaches the same factor.
+        OpcionesCalculo fino;
+        fino.epsilon = 1e-6;
+        fino.maxIteraciones = 2000;
+        OpcionesCalculo plano = fino;
+        plano.acelerarJanbu = false;
+        const ResultadoJanbu rp = CalcularFSJanbu(e, plano);
+        if (rp.convergido()) {
+            ++planos;
+            const ResultadoJanbu ra = CalcularFSJanbu(e, fino);
+            if (!ra.convergido() || std::fabs(ra.F - rp.F) > 1e-4) {
+                ++distintos;
+                std::printf("plain %.6f (it %d) accelerated %.6f (%d, it %d)\n", rp.F, rp.contador, ra.F, (int)ra.estado, ra.contador);
+            }
+        }
         if (!rj.convergido()) {
             ++sinConvergencia;
-            if (std::getenv("DEPURAR")) std::printf("janbu: case %d bishop %.4f janbu %.4f mensaje %d it %d slices %zu\n", caso, rb.F, rj.F, (int)rj.mensaje, rj.contador, rj.dovelas.size());
         } else if (std::fabs(rj.F - rb.F) > 0.12 * rb.F) {
             ++lejos;
         }
     }
     informar("Janbu converges on circle-following polylines", pruebas, sinConvergencia);
     informar("Janbu within 12 % of Bishop on the same circle", pruebas - sinConvergencia, lejos);
+    informar("accelerated Janbu reaches the plain iteration's factor (1e-4)", planos, distintos);
+    EXPECT_EQ(distintos, 0);
     EXPECT_GT(pruebas, 1000);
-    // Measured: 86 % converge, 92 % of those within 12 %; held here so that neither slips back.
-    EXPECT_LE(sinConvergencia * 100, pruebas * 16);
+    EXPECT_LE(sinConvergencia * 100, pruebas * 3);
+    // Measured: 93 % within 12 %. The rest are genuine differences between the two methods
+    // (a base-soil or water boundary that the finer polyline sections resolve differently).
     EXPECT_LE(lejos * 100, (pruebas - sinConvergencia) * 10);
 }
 
