@@ -126,6 +126,14 @@ private slots:
         if (const QByteArray dir = qgetenv("TALUD_CAPTURAS"); !dir.isEmpty()) {
             QVERIFY(f.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/frm_tabla.png")));
         }
+        // Clicking a cell makes it current; the heading and the number column are not cells.
+        const QRect celda = f.grilla()->visualRect(f.grilla()->model()->index(5, 2));
+        QTest::mouseClick(f.grilla()->viewport(), Qt::LeftButton, {}, celda.center());
+        QCOMPARE(f.filaActual(), 5);
+        QCOMPARE(f.columnaActual(), 2);
+        QTest::mouseClick(f.grilla()->viewport(), Qt::LeftButton, {},
+                          f.grilla()->visualRect(f.grilla()->model()->index(0, 1)).center());
+        QCOMPARE(f.filaActual(), 5);
         f.barra()->setValue(41);
         QCOMPARE(f.filaSuperior(), 40);
         QCOMPARE(f.grilla()->item(1, 0)->text(), QStringLiteral("40"));

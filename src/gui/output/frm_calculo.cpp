@@ -439,6 +439,11 @@ bool FrmCalculo::teclaVentana(const QKeyEvent* k) {
     }
 }
 
+void FrmCalculo::mouseMoveEvent(QMouseEvent* ev) {
+    m_tips->hide();
+    QDialog::mouseMoveEvent(ev);
+}
+
 void FrmCalculo::keyPressEvent(QKeyEvent* ev) {
     if (teclaVentana(ev)) {
         switch (ev->key()) {

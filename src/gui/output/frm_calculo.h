@@ -14,6 +14,7 @@
 
 class QKeyEvent;
 class QLabel;
+class QMouseEvent;
 class QPrinter;
 class QTableWidget;
 
@@ -66,6 +67,7 @@ protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
     void showEvent(QShowEvent* ev) override;
     void keyPressEvent(QKeyEvent* ev) override;
+    void mouseMoveEvent(QMouseEvent* ev) override;
 
 private:
     void ajustar();
