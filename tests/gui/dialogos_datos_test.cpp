@@ -334,7 +334,10 @@ private slots:
             Escribir(d, "Text1_0", QStringLiteral("1.8"));
             Escribir(d, "Text1_1", QStringLiteral("2.5"));
             Escribir(d, "Text1_2", QStringLiteral("30"));
-            QTest::keyClick(Campo(d, "Text1_2"), Qt::Key_Escape);
+            // Clicking a label moves the focus to its field.
+            QTest::mouseClick(d->findChild<QLabel*>(QStringLiteral("lblText1_1")), Qt::LeftButton);
+            QVERIFY(Campo(d, "Text1_1")->hasFocus());
+            QTest::keyClick(Campo(d, "Text1_1"), Qt::Key_Escape);
             QVERIFY(!d->isVisible());
         });
         QVERIFY(EditarPropiedadesSuelo(contexto(), m_e, 0));

@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -55,6 +56,20 @@ void Flecha(QPainter& p, QPointF desde, QPointF hasta) {
     p.drawPolygon(punta);
     p.setBrush(Qt::NoBrush);
 }
+
+// A field's label: clicking it moves the focus to the field.
+class EtiquetaCampo : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void mousePressEvent(QMouseEvent* ev) override {
+        QLabel::mousePressEvent(ev);
+        if (buddy() != nullptr) {
+            buddy()->setFocus(Qt::MouseFocusReason);
+        }
+    }
+};
 
 }  // namespace
 
@@ -159,7 +174,8 @@ CampoNumero* DialogoDatos::agregarCampo(QGridLayout* g, int fila, const QString&
     c->setText(texto);
     c->setMinimumWidth(90);
     c->setAlignment(Qt::AlignRight);
-    auto* l = new QLabel(etiqueta, this);
+    auto* l = new EtiquetaCampo(etiqueta, this);
+    l->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(nombre));
     l->setBuddy(c);
     g->addWidget(l, fila, 0);
     g->addWidget(c, fila, 1);

@@ -98,7 +98,7 @@ FrmGeotex::FrmGeotex(std::vector<Geotextil>& lista, Geotextil& tipo, bool ingles
     auto* etiqueta = new QLabel(Tx(ingles, "Geotextil ", "Geotextiles"), this);
     etiqueta->setBuddy(m_listBox);
     m_listBox->setObjectName(QStringLiteral("List1"));
-    m_listBox->setMinimumSize(320, 200);
+    m_listBox->setMinimumSize(420, 220);
     for (const Geotextil& g : m_lista) {
         m_listBox->addItem(Entrada(g));
     }
