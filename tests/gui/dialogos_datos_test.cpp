@@ -196,7 +196,9 @@ private slots:
         QTest::newRow("diminuto") << QStringLiteral("1e-60") << false << 0.0F;
         QTest::newRow("exponente") << QStringLiteral("2.5E2") << false << 250.0F;
         QTest::newRow("blancos") << QStringLiteral("  7.5 ") << false << 7.5F;
-        QTest::newRow("maximo") << QStringLiteral("3.4e38") << false << 3.4e38F;
+        QTest::newRow("maximo") << QStringLiteral("-1e9") << false << -1e9F;
+        QTest::newRow("sobre el maximo") << QStringLiteral("1.01e9") << true << 0.0F;
+        QTest::newRow("mayor single") << QStringLiteral("3.4e38") << true << 0.0F;
     }
 
     // Each bad number is refused with a message (the dialog stays open with the typed text
@@ -211,7 +213,7 @@ private slots:
             Pulsar(d, "cmdAceptar");
             QCOMPARE(d->isVisible(), rechazado);
             if (rechazado) {
-                QCOMPARE(m_avisos.mensajes.last(), QStringLiteral("El número es demasiado grande"));
+                QVERIFY(m_avisos.mensajes.last().startsWith(QStringLiteral("El número es demasiado grande")));
                 QCOMPARE(Campo(d, "Text1")->text(), texto);
                 QCOMPARE(Campo(d, "Text1")->selectedText(), texto);
                 QVERIFY(Campo(d, "Text1")->hasFocus());
@@ -432,10 +434,10 @@ private slots:
         QCOMPARE(m_avisos.mensajes.last(),
                  QStringLiteral("Introduzca el Porcentaje (0-100) de Gravedad\nTomado como Aceleración Horizontal"));
 
-        m_avisos.entradas = {QStringLiteral("1e40"), QStringLiteral(" -2.5e1 g")};
+        m_avisos.entradas = {QStringLiteral("1e40"), QStringLiteral("2e9"), QStringLiteral(" -2.5e1 g")};
         QVERIFY(EditarSismo(contexto(), m_e));
         QCOMPARE(m_e.aceleracionHorizontal, -25.0F);
-        QVERIFY(m_avisos.mensajes.contains(QStringLiteral("El número es demasiado grande")));
+        QCOMPARE(m_avisos.mensajes.filter(QStringLiteral("demasiado grande")).size(), 2);
 
         m_avisos.entradas = {};
         m_modificado = false;

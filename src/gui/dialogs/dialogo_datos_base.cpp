@@ -17,13 +17,20 @@
 
 namespace talud::gui {
 
+bool NumeroAdmisible(float v) {
+    return std::isfinite(v) && std::fabs(v) <= kMayorNumero;
+}
+
 bool LeerCampoNumero(const QString& texto, float& valor) {
     const QByteArray t = texto.trimmed().toUtf8();
     float v = 0.0F;
     switch (LeerReal(std::string_view(t.constData(), static_cast<std::size_t>(t.size())), v)) {
     case EstadoNumero::Valido:
-        valor = std::isfinite(v) ? v + 0.0F : 0.0F;
-        return std::isfinite(v);
+        if (!NumeroAdmisible(v)) {
+            return false;
+        }
+        valor = v + 0.0F;  // no negative zero
+        return true;
     case EstadoNumero::NoEsNumero:
         valor = 0.0F;
         return true;
@@ -34,7 +41,8 @@ bool LeerCampoNumero(const QString& texto, float& valor) {
 }
 
 QString TextoFueraDeRango(bool ingles) {
-    return Tx(ingles, "El número es demasiado grande", "The number is too large");
+    return Tx(ingles, "El número es demasiado grande: su valor absoluto no puede pasar de 1E+09",
+              "The number is too large: its absolute value cannot exceed 1E+09");
 }
 
 namespace {

@@ -18,8 +18,15 @@ namespace talud::gui {
 
 class CampoNumero;
 
-// A number read from a typed text: a finite single, or out of range. Text that is not a number
-// reads as 0; negative zero reads as 0.
+// The largest magnitude a typed number may have: far beyond any slope, loads or strength, and
+// small enough that sums and products of the study's values stay finite in single precision.
+inline constexpr float kMayorNumero = 1e9F;
+
+// True for a finite number within +-kMayorNumero.
+bool NumeroAdmisible(float v);
+
+// A number read from a typed text: true with a finite value within +-kMayorNumero, false when
+// the number is larger. Text that is not a number reads as 0; negative zero reads as 0.
 bool LeerCampoNumero(const QString& texto, float& valor);
 
 // The message of a typed number too large for the study.

@@ -216,7 +216,8 @@ bool EditarSismo(const ContextoDialogo& c, Estudio& e) {
         const QByteArray t = valor.toUtf8();
         float v = 0.0F;
         if (LeerRealInicial(std::string_view(t.constData(), static_cast<std::size_t>(t.size())),
-                            v) == EstadoNumero::FueraDeRango) {
+                            v) == EstadoNumero::FueraDeRango ||
+            !NumeroAdmisible(v)) {
             c.avisos.mensaje(TextoFueraDeRango(c.ingles), QString(), Icono::Advertencia,
                              Botones::Aceptar, true);
             continue;
