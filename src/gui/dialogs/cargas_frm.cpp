@@ -45,6 +45,7 @@ FrmP::FrmP(std::array<float, 3>& valores, bool nuevo, bool horizontal, bool ingl
            Avisos& avisos, QWidget* padre)
     : DialogoDatos("FrmP", ingles, avisos, padre), m_valores(valores) {
     setWindowTitle(Tx(ingles, "Carga Concentrada", "Concentrated Load"));
+    setContextoAyuda(4);
     QGridLayout* g = Armar(this, nuevo, ingles,
                            horizontal ? Figura::Tipo::CargaHorizontal : Figura::Tipo::CargaVertical);
     const DefCampo defs[] = {
@@ -72,6 +73,7 @@ FrmQ::FrmQ(std::array<float, 4>& valores, bool nuevo, bool ingles, Avisos& aviso
            QWidget* padre)
     : DialogoDatos("FrmQ", ingles, avisos, padre), m_valores(valores) {
     setWindowTitle(Tx(ingles, "Carga Distribuida", "Distributed Load"));
+    setContextoAyuda(7);
     QGridLayout* g = Armar(this, nuevo, ingles, Figura::Tipo::CargaDistribuida);
     const DefCampo defs[] = {{"Carga [Ton/m] ", "Load [Ton/m]", "Text1"},
                              {"X [m] ", "X [m] ", "Text2"},
@@ -107,6 +109,7 @@ FrmG::FrmG(std::array<float, 2>& valores, bool nuevo, bool ingles, Avisos& aviso
            QWidget* padre)
     : DialogoDatos("FrmG", ingles, avisos, padre), m_valores(valores) {
     setWindowTitle(Tx(ingles, "Capa de Geotextil", "Geotextile Layer"));
+    setContextoAyuda(8);
     QGridLayout* g = Armar(this, nuevo, ingles, Figura::Tipo::Geotextil);
     const DefCampo defs[] = {{"Y [m] ", "Y [m] ", "Text1"},
                              {"Longitud [m] ", "Longitud [m] ", "Text2"}};

@@ -58,6 +58,8 @@ public:
     }
     [[nodiscard]] QPushButton* botonAceptar() const { return m_aceptar; }
     [[nodiscard]] QPushButton* botonCancelar() const { return m_cancelar; }
+    // The help page of the dialog, kept as the property "contextoAyuda" for the help window.
+    void setContextoAyuda(int contexto) { setProperty("contextoAyuda", contexto); }
 
 protected:
     // Adds a labelled number field at `fila` of `g` showing `texto`; `valor` is what the field

@@ -38,6 +38,7 @@ FrmAgrega::FrmAgrega(Geotextil& tipo, bool ingles, Avisos& avisos, QWidget* padr
     : DialogoDatos("FrmAgrega", ingles, avisos, padre), m_tipo(tipo),
       m_descripcion(new CampoTexto(this)) {
     setWindowTitle(Tx(ingles, "Agregar Geotextil a la Lista", "Add a Geotextile Type"));
+    setContextoAyuda(8);
     auto* v = new QVBoxLayout(this);
     auto* g = new QGridLayout;
     m_descripcion->setObjectName(QStringLiteral("Text1_0"));
@@ -91,6 +92,7 @@ FrmGeotex::FrmGeotex(std::vector<Geotextil>& lista, Geotextil& tipo, bool ingles
       m_listBox(new QListWidget(this)) {
     setObjectName(QStringLiteral("FrmGeotex"));
     setWindowTitle(Tx(ingles, "Refuerzo Geotextil", "Geotextile Types"));
+    setProperty("contextoAyuda", 8);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setModal(true);
     auto* h = new QHBoxLayout(this);

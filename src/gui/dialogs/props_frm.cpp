@@ -17,6 +17,7 @@ PropsFrm::PropsFrm(const QString& titulo, std::array<float, 3>& valores, bool in
                    Avisos& avisos, QWidget* padre)
     : DialogoDatos("PropsFrm", ingles, avisos, padre), m_valores(valores) {
     setWindowTitle(titulo);
+    setContextoAyuda(4);
     auto* v = new QVBoxLayout(this);
     auto* arriba = new QLabel(Tx(ingles, "Introduzca las propiedades del suelo\npor debajo de esta interface",
                                  "Specify properties for the soil\nbelow this interface"),
