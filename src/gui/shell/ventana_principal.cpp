@@ -182,6 +182,7 @@ void VentanaPrincipal::crearMenus() {
             &QAction::triggered, this, &VentanaPrincipal::Ejes);
     connect(accion(editar, "mnuTitulos", "T&itulos", "&Titles"), &QAction::triggered, this,
             &VentanaPrincipal::Titulos);
+    crearMenusDatos(editar);
     connect(accion(editar, "mnuInvertiHorizontal", "Invertir Horizontalmente",
                    "Invert Horizontally"),
             &QAction::triggered, this, &VentanaPrincipal::InvertirHorizontalmente);

@@ -42,6 +42,12 @@ public:
     void FactorSeguridad();
     void CopiarDibujo();
     void AcercaDe();
+    // Data commands of the menu "&Editar" (ventana_datos.cpp).
+    void AnchoDovela();
+    void AceleracionHorizontal();
+    void CotaEmbalse();
+    void TipoGeotextil();
+    void Propiedades(int capa);
     // `VerificarSentido`: warns about the first line drawn right to left; true when none is.
     bool VerificarSentido();
     // Opens the project named on the command line when it ends in ".KSL" (any case).
@@ -71,6 +77,7 @@ private:
     QAction* accion(QMenu* menu, const char* nombre, const char* es, const char* en,
                     const QKeySequence& atajo = {});
     void crearMenus();
+    void crearMenusDatos(QMenu* editar);
     void reconstruirRecientes();
     void agregarReciente(const QString& ruta);
     bool preguntarGrabar();
@@ -107,6 +114,7 @@ private:
     QAction* m_cuadricula = nullptr;
     QAction* m_dovelas = nullptr;
     QAction* m_imprimirColor = nullptr;
+    QMenu* m_menuProps = nullptr;
 };
 
 }  // namespace talud::gui
