@@ -53,6 +53,19 @@ QString DirectorioDatos() {
     return {};
 }
 
+QString ArchivoDatos(const QString& nombre) {
+    const QString d = DirectorioDatos();
+    if (d.isEmpty()) {
+        return {};
+    }
+    for (const QString& f : QDir(d).entryList(QDir::Files)) {
+        if (f.compare(nombre, Qt::CaseInsensitive) == 0) {
+            return d + QLatin1Char('/') + f;
+        }
+    }
+    return {};
+}
+
 QString DirectorioEsquemas() {
     const QString d = DirectorioDatos();
     return d.isEmpty() ? QString() : d + QStringLiteral("/skins");
@@ -94,7 +107,7 @@ bool LeerColores(const QString& esquema, Programa prog, Colores& c) {
         }
         bool ok = false;
         const unsigned long v = linea.toULong(&ok);
-        if (!ok) {
+        if (!ok || v > 0xFFFFFFUL) {
             return false;
         }
         leidos.slot[static_cast<std::size_t>(++k)] = DesdeBgr(v);

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QDesktopServices>
 
 #include <cmath>
 
@@ -23,7 +24,10 @@
 #include "geometry/geometria.h"
 #include "model/archivo.h"
 #include "shell/avisos.h"
+#include "shell/arranque.h"
+#include "shell/ayuda.h"
 #include "shell/bienvenida.h"
+#include "shell/pistas.h"
 #include "shell/textos.h"
 
 namespace talud::gui {
@@ -92,9 +96,10 @@ VentanaPrincipal::VentanaPrincipal(Programa prog, bool ingles, const QString& di
         m_lienzo->DibujarSeleccion();
         m_estado->MostrarEstado(m_estudio);
     });
+    setProperty("HelpContextID", contexto::kPrincipal);
     crearMenus();
 
-    // Settings and colour scheme, then the recent-files menu.
+    // Settings and colour scheme, then the tips, the links and the recent-files menu.
     m_pref = LeerPreferencias(archivoPreferencias().toStdString(), prog);
     m_pref.ver.resize(static_cast<std::size_t>(NumeroSwitchesVer(prog)), false);
     for (std::size_t i = 0; i < m_ver.size(); ++i) {
@@ -102,6 +107,11 @@ VentanaPrincipal::VentanaPrincipal(Programa prog, bool ingles, const QString& di
     }
     m_imprimirColor->setChecked(m_pref.imprimirColor);
     aplicarPreferencias();
+    m_pistas = std::make_unique<SelectorPistas>(LeerPistas(ArchivoDatos(QStringLiteral("PISTAS.DAT"))));
+    m_enlaces = LeerEnlaces(ArchivoDatos(QStringLiteral("PROGRAMA.DAT")));
+    findChild<QAction*>(QStringLiteral("mnuWeb"))->setEnabled(UrlWeb(m_enlaces).isValid());
+    findChild<QAction*>(QStringLiteral("mnuMail"))
+        ->setEnabled(UrlCorreo(m_enlaces, QString()).isValid());
     reconstruirRecientes();
     m_dovelas->setChecked(true);
     ponerTitulo();
@@ -156,6 +166,8 @@ void VentanaPrincipal::crearMenus() {
     m_imprimirColor = accion(pref, "mnuImprimirColor", janbu ? "Imprimir a &Color" : "Imprimir &Color",
                              "&Colour Printing");
     m_imprimirColor->setCheckable(true);
+    connect(accion(pref, "mnuSkins", "Esquema de C&olores", "Colour &Schema"), &QAction::triggered,
+            this, &VentanaPrincipal::Skins);
     connect(m_imprimirColor, &QAction::toggled, this, [this](bool c) {
         m_pref.imprimirColor = c;
         m_opciones.imprimirColor = c;
@@ -254,8 +266,98 @@ void VentanaPrincipal::crearMenus() {
 
     QMenu* ayuda = barra->addMenu(Tx(m_ingles, "Ayu&da", "&Help"));
     ayuda->setObjectName(QStringLiteral("mnuAyuda"));
+    crearMenuAyuda(ayuda);
+}
+
+void VentanaPrincipal::crearMenuAyuda(QMenu* ayuda) {
+    connect(accion(ayuda, "mnuAyudaContenido", "&Contenido", "Help &Contents"), &QAction::triggered,
+            this, &VentanaPrincipal::AyudaContenido);
+    connect(accion(ayuda, "mnuTutor", "&Tutor", "&Tutor"), &QAction::triggered, this,
+            &VentanaPrincipal::Tutor);
+    connect(accion(ayuda, "mnuComandos", "Comandos de &Teclado", "&Keyboard Shortcuts"),
+            &QAction::triggered, this, &VentanaPrincipal::ComandosTeclado);
+    connect(accion(ayuda, "mnuAyudaPistas", "&Pistas", "&Tips"), &QAction::triggered, this,
+            &VentanaPrincipal::MostrarPistas);
+    ayuda->addSeparator();
+    connect(accion(ayuda, "mnuWeb", "Ir a la Página Web", "Go to our &Website"),
+            &QAction::triggered, this, &VentanaPrincipal::IrWeb);
+    connect(accion(ayuda, "mnuMail", "Enviar e-mail", "Send an e&mail"), &QAction::triggered,
+            this, &VentanaPrincipal::EnviarCorreo);
+    ayuda->addSeparator();
     connect(accion(ayuda, "mnuAcerca", "Acerca &de", "About"), &QAction::triggered, this,
             &VentanaPrincipal::AcercaDe);
+}
+
+void VentanaPrincipal::leerEsquema() {
+    // A scheme that cannot be read falls back to the first shipped one, else to the built-in
+    // colours; the setting keeps its value for a later run.
+    Esquema e;
+    if (!LeerEsquema(Q(m_pref.directorioSkin), m_prog, e)) {
+        e = Esquema{};
+        const QStringList todos = EsquemasDisponibles();
+        for (const QString& s : todos) {
+            Esquema otro;
+            if (LeerEsquema(s, m_prog, otro)) {
+                e = otro;
+                break;
+            }
+        }
+    }
+    m_esquema = e;
+    m_opciones.colores = e.colores;
+}
+
+void VentanaPrincipal::Skins() {
+    FrmSkins d(m_prog, Q(m_pref.directorioSkin), m_ingles, *m_avisos, this);
+    if (d.exec() != QDialog::Accepted || d.elegido().isEmpty()) {
+        return;
+    }
+    m_pref.directorioSkin = d.elegido().toStdString();
+    GrabarPreferencias();
+    leerEsquema();
+    redibujar();
+    emit esquemaCambiado();
+}
+
+void VentanaPrincipal::MostrarPistas() {
+    const bool antes = m_pref.mostrarPistas;
+    VentanaPistas d(*m_pistas, m_pref.mostrarPistas, m_ingles, this);
+    d.exec();
+    if (m_pref.mostrarPistas != antes) {
+        GrabarPreferencias();
+    }
+}
+
+void VentanaPrincipal::PrimeraActivacion() {
+    if (m_activado) {
+        return;
+    }
+    m_activado = true;
+    m_lienzo->DibujarSeleccion();
+    QCoreApplication::processEvents();
+    if (m_pref.mostrarPistas) {
+        MostrarPistas();
+    }
+}
+
+void VentanaPrincipal::AyudaContenido() { AbrirAyuda(contexto::kContenido, m_ingles, this); }
+
+void VentanaPrincipal::ComandosTeclado() { AbrirAyuda(contexto::kComandos, m_ingles, this); }
+
+void VentanaPrincipal::Tutor() { AbrirPaginaAyuda(QStringLiteral("tutor.html"), m_ingles, this); }
+
+void VentanaPrincipal::IrWeb() {
+    const QUrl u = UrlWeb(m_enlaces);
+    if (u.isValid()) {
+        QDesktopServices::openUrl(u);
+    }
+}
+
+void VentanaPrincipal::EnviarCorreo() {
+    const QUrl u = UrlCorreo(m_enlaces, QCoreApplication::applicationName());
+    if (u.isValid()) {
+        QDesktopServices::openUrl(u);
+    }
 }
 
 void VentanaPrincipal::aplicarPreferencias() {
@@ -265,9 +367,7 @@ void VentanaPrincipal::aplicarPreferencias() {
     f.setBold(false);
     f.setItalic(false);
     m_opciones.fuente = f;
-    Colores c = ColoresPorDefecto();
-    LeerColores(Q(m_pref.directorioSkin), m_prog, c);
-    m_opciones.colores = c;
+    leerEsquema();
     m_lienzo->setPasos(m_pref.ajusteX, m_pref.ajusteY);
     redibujar();
 }
@@ -531,7 +631,7 @@ void VentanaPrincipal::CopiarDibujo() {
 }
 
 void VentanaPrincipal::AcercaDe() {
-    Bienvenida b(m_prog, m_ingles, LeerNombreUsuario(m_dirUsuario), true, this);
+    Bienvenida b(m_prog, m_ingles, LeerNombreUsuario(DirectorioUsuarioComun()), true, this);
     b.exec();
 }
 
