@@ -25,8 +25,8 @@ namespace talud::gui {
 
 namespace {
 
-constexpr int kBoton = 30;   // side of a palette button [px]
-constexpr int kMargen = 3;   // body around the buttons [px]
+constexpr int kBoton = 28;   // height of a palette cell [px]
+constexpr int kMargen = 4;   // body left and right of the buttons [px]
 
 // A file of a folder matched without regard to case.
 QString BuscarArchivo(const QString& dir, const QString& nombre) {
@@ -121,8 +121,9 @@ QString ArchivoPaleta(const QString& carpeta, Programa prog, int n) {
 }
 
 QSize TamanoPaleta(Programa prog) {
-    const int filas = (NumeroHerramientas(prog) + 1) / 2;
-    return {2 * kBoton + 2 * kMargen, filas * kBoton + 2 * kMargen};
+    // A title strip of 13 px, the cells one under another, and the lower border: the height S
+    // gives back the cell height (S - 18) / N that the palette reads from its picture.
+    return {kBoton + 2 * kMargen, 18 + NumeroHerramientas(prog) * kBoton};
 }
 
 void PintarIconoHerramienta(QPainter& p, const QRectF& r, Programa prog, int h, const Colores& c,
@@ -231,21 +232,27 @@ void PintarPaleta(QPainter& p, Programa prog, int pulsada, const Colores& c,
                   const ColoresPaleta& cp) {
     const QSize t = TamanoPaleta(prog);
     p.fillRect(QRect(QPoint(0, 0), t), cp.fondo);
+    // Title strip with the close box in its right 12 px.
+    p.fillRect(QRect(0, 0, t.width(), 11), cp.sombra);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(cp.luz);
+    const int xc = t.width() - 9;
+    p.drawLine(xc, 3, xc + 5, 8);
+    p.drawLine(xc, 8, xc + 5, 3);
     for (int h = 1; h <= NumeroHerramientas(prog); ++h) {
-        const int fila = (h - 1) / 2;
-        const int col = (h - 1) % 2;
-        const QRect b(kMargen + col * kBoton, kMargen + fila * kBoton, kBoton, kBoton);
+        const QRect b(kMargen, 13 + (h - 1) * kBoton, kBoton - 1, kBoton - 1);
         const bool abajo = h == pulsada;
         p.fillRect(b.adjusted(1, 1, -1, -1), abajo ? cp.pulsado : cp.boton);
         // Bevel: light above and left of a raised button, below and right of a pressed one.
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setPen(abajo ? cp.sombra : cp.luz);
-        p.drawLine(b.topLeft(), b.topRight() - QPoint(1, 0));
-        p.drawLine(b.topLeft(), b.bottomLeft() - QPoint(0, 1));
+        p.drawLine(b.topLeft(), b.topRight());
+        p.drawLine(b.topLeft(), b.bottomLeft());
         p.setPen(abajo ? cp.luz : cp.sombra);
         p.drawLine(b.bottomLeft(), b.bottomRight());
         p.drawLine(b.topRight(), b.bottomRight());
-        const QRectF icono = QRectF(b).adjusted(3, 3, -3, -3).translated(abajo ? 1 : 0, abajo ? 1 : 0);
+        const QRectF icono =
+            QRectF(b).adjusted(3, 3, -3, -3).translated(abajo ? 1 : 0, abajo ? 1 : 0);
         PintarIconoHerramienta(p, icono, prog, h, c, cp);
     }
 }
@@ -263,7 +270,8 @@ FrmSkins::FrmSkins(Programa prog, const QString& actual, bool ingles, Avisos& av
     m_lista->setMinimumWidth(240);
     m_vista = new QLabel(this);
     m_vista->setObjectName(QStringLiteral("imgVista"));
-    m_vista->setFixedSize(TamanoPaleta(Programa::Bishop) * 1.5);
+    m_vista->setFixedSize(QSize(TamanoPaleta(Programa::Bishop).width() + 150,
+                                  TamanoPaleta(Programa::Bishop).height()));
     m_vista->setFrameShape(QFrame::Panel);
     m_vista->setFrameShadow(QFrame::Sunken);
     m_vista->setScaledContents(true);
