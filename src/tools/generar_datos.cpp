@@ -1,15 +1,25 @@
 // Makes the pictures shipped with the programs: the palette pictures and preview of every
-// colour scheme ("TOOL" + n + ".BMP", "janbu/TOOL" + n + ".BMP", "tool0.bmp").
+// colour scheme ("TOOL" + n + ".BMP", "janbu/TOOL" + n + ".BMP", "tool0.bmp"), and the pictures
+// of the tutorial, taken from the program's own windows.
 //   generar_datos --esquemas <data folder>
+//   generar_datos --tutorial <folder> es|en
+#include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
+#include "dialogs/dialogos_simples.h"
+#include "dialogs/ejes_frm.h"
+#include "model/archivo.h"
+#include "shell/acerca.h"
+#include "shell/avisos.h"
+#include "shell/pistas.h"
 #include "shell/recursos.h"
 #include "shell/skins.h"
+#include "shell/ventana_principal.h"
 
 using namespace talud;
 using namespace talud::gui;
@@ -87,13 +97,99 @@ bool Paletas(const QString& carpeta, const Esquema& e) {
     return Grabar(Vista(e), carpeta + QStringLiteral("/tool0.bmp")) && ok;
 }
 
+// Answers every question of the windows with its default, silently.
+class AvisosMudos : public Avisos {
+public:
+    Respuesta mensaje(const QString&, const QString&, Icono, Botones, bool) override {
+        return Respuesta::Aceptar;
+    }
+    bool entrada(const QString&, const QString&, QString&) override { return false; }
+    QString archivoAbrir(const QString&, const QString&, const QString&) override { return {}; }
+    QString archivoGrabar(const QString&, const QString&, const QString&) override { return {}; }
+    bool fuente(const QString&, QFont&) override { return false; }
+    void beep() override {}
+};
+
+bool GrabarPng(QWidget* w, const QString& ruta) {
+    w->show();
+    QCoreApplication::processEvents();
+    if (!w->grab().save(ruta, "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(ruta));
+        return false;
+    }
+    return true;
+}
+
+// The stages of the example study, from the axes alone to the computed circle, each drawn in
+// the main window as the user sees it.
+int Tutorial(const QString& salida, bool ingles) {
+    QDir().mkpath(salida);
+    QTemporaryDir tmp;
+    Estudio completo;
+    const QString ejemplo = DirectorioDatos() + QStringLiteral("/examples/ejemplo.KSL");
+    if (!LeerEstudio(ejemplo.toStdString(), completo, ingles).ok) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(ejemplo));
+        return 1;
+    }
+    VentanaPrincipal w(Programa::Bishop, ingles, tmp.path(), std::make_unique<AvisosMudos>());
+    w.resize(900, 620);
+    bool ok = GrabarPng(&w, salida + QStringLiteral("/01_vacia.png"));
+
+    bool mod = false;
+    Ejes ejes = completo.ejes;
+    AvisosMudos avisos;
+    {
+        EjesFrm d(ejes, mod, ingles, avisos, &w);
+        ok = GrabarPng(&d, salida + QStringLiteral("/02_ejes.png")) && ok;
+    }
+    {
+        std::array<std::string, 3> t = completo.titulos;
+        FrmTitus d(t, mod, ingles, &w);
+        ok = GrabarPng(&d, salida + QStringLiteral("/03_titulos.png")) && ok;
+    }
+    auto etapa = [&](Estudio e, const char* nombre, bool calcular) {
+        const QString ksl = tmp.filePath(QStringLiteral("etapa.KSL"));
+        GrabarEstudio(ksl.toStdString(), e, ingles);
+        w.Abrir(ksl);
+        if (calcular) {
+            w.FactorSeguridad();
+        }
+        return GrabarPng(&w, salida + QLatin1Char('/') + QLatin1String(nombre));
+    };
+    Estudio e = completo;
+    e.nivelFreatico = {};
+    e.interfaces.clear();
+    e.suelos.resize(1);
+    e.cargasConcentradas.clear();
+    e.cargasDistribuidas.clear();
+    e.capasGeotextil.clear();
+    e.textos.clear();
+    e.circulosGuardados.clear();
+    e.circulo = {};
+    ok = etapa(e, "04_superficie.png", false) && ok;
+    e.nivelFreatico = completo.nivelFreatico;
+    e.interfaces = completo.interfaces;
+    e.suelos = completo.suelos;
+    ok = etapa(e, "05_estratos.png", false) && ok;
+    e.cargasConcentradas = completo.cargasConcentradas;
+    e.cargasDistribuidas = completo.cargasDistribuidas;
+    e.capasGeotextil = completo.capasGeotextil;
+    e.textos = completo.textos;
+    ok = etapa(e, "06_cargas.png", false) && ok;
+    ok = etapa(completo, "07_factor.png", true) && ok;
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("--tutorial")) {
+        return Tutorial(args[2], args[3] == QLatin1String("en"));
+    }
     if (args.size() != 3 || args[1] != QLatin1String("--esquemas")) {
-        std::fprintf(stderr, "usage: generar_datos --esquemas <data folder>\n");
+        std::fprintf(stderr, "usage: generar_datos --esquemas <data folder> | --tutorial <folder> es|en\n");
         return 2;
     }
     const QString skins = args[2] + QStringLiteral("/skins");

@@ -188,8 +188,8 @@ QString VentanaAyuda::paginaActual() const { return QFileInfo(m_nav->source().to
 VentanaAyuda* AbrirPaginaAyuda(const QString& archivo, bool ingles, QWidget* padre) {
     QPointer<VentanaAyuda>& v = VentanaUnica();
     // Over a modal dialog the help window must be its child to take input: a window of
-    // another parent is made anew.
-    if (!v.isNull() && v->parentWidget() != padre) {
+    // another parent (or language) is made anew.
+    if (!v.isNull() && (v->parentWidget() != padre || v->ingles() != ingles)) {
         delete v.data();
     }
     if (v.isNull()) {

@@ -58,6 +58,7 @@ public:
     // Shows a page file of the help folder ("tutor.html").
     void MostrarPagina(const QString& archivo);
     [[nodiscard]] QTextBrowser* navegador() const { return m_nav; }
+    [[nodiscard]] bool ingles() const { return m_ingles; }
     // The page file shown.
     [[nodiscard]] QString paginaActual() const;
 

@@ -37,7 +37,19 @@ Colores ColoresPorDefecto() {
     return c;
 }
 
+namespace {
+QString& DirectorioFijado() {
+    static QString d;
+    return d;
+}
+}  // namespace
+
+void FijarDirectorioDatos(const QString& dir) { DirectorioFijado() = dir; }
+
 QString DirectorioDatos() {
+    if (!DirectorioFijado().isEmpty()) {
+        return DirectorioFijado();
+    }
     const QString exe = QCoreApplication::applicationDirPath();
     QStringList candidatos{exe + QStringLiteral("/data"),
                            exe + QStringLiteral("/../share/taludes/data"),

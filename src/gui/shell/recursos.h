@@ -26,6 +26,10 @@ Colores ColoresPorDefecto();
 // source tree's data folder of this build. Empty when none exists.
 QString DirectorioDatos();
 
+// Makes `dir` the data folder for the rest of the run (tests with their own schemes and
+// files); empty returns to the search above.
+void FijarDirectorioDatos(const QString& dir);
+
 // A file of the data folder ("PISTAS.DAT"), its name matched without regard to case; empty
 // when it does not exist.
 QString ArchivoDatos(const QString& nombre);
