@@ -80,8 +80,54 @@ bool Grabar(const QImage& img, const QString& ruta) {
     return true;
 }
 
+// The two tool buttons of the calculation window, print and export, side by side (2 columns,
+// 1 row): at rest ("tools1f.bmp") and under the mouse ("tools1o.bmp").
+QImage BotonesCalculo(const ColoresPaleta& cp, bool encima) {
+    constexpr int kCelda = 26;
+    QImage img(2 * kCelda, kCelda, QImage::Format_RGB32);
+    img.fill(cp.fondo);
+    QPainter p(&img);
+    for (int i = 0; i < 2; ++i) {
+        const QRect b(i * kCelda, 0, kCelda - 1, kCelda - 1);
+        p.fillRect(b, encima ? cp.pulsado : cp.boton);
+        p.setPen(encima ? cp.sombra : cp.luz);
+        p.drawLine(b.topLeft(), b.topRight());
+        p.drawLine(b.topLeft(), b.bottomLeft());
+        p.setPen(encima ? cp.luz : cp.sombra);
+        p.drawLine(b.bottomLeft(), b.bottomRight());
+        p.drawLine(b.topRight(), b.bottomRight());
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(cp.tinta, 1.2));
+        const int x = b.x();
+        if (i == 0) {  // printer
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(x + 8, 4, 10, 7));
+            p.setBrush(cp.boton.darker(130));
+            p.drawRect(QRectF(x + 4, 10, 18, 8));
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(x + 8, 15, 10, 7));
+        } else {  // sheet with cells and an arrow out of it
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(x + 4, 4, 13, 17));
+            for (int k = 1; k < 4; ++k) {
+                p.drawLine(QPointF(x + 4, 4 + 4.25 * k), QPointF(x + 17, 4 + 4.25 * k));
+            }
+            p.drawLine(QPointF(x + 10.5, 4), QPointF(x + 10.5, 21));
+            p.setPen(QPen(QColor(0, 110, 0), 2));
+            p.drawLine(QPointF(x + 13, 13), QPointF(x + 22, 13));
+            p.drawLine(QPointF(x + 22, 13), QPointF(x + 19, 10));
+            p.drawLine(QPointF(x + 22, 13), QPointF(x + 19, 16));
+        }
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setBrush(Qt::NoBrush);
+    }
+    p.end();
+    return img;
+}
+
 bool Paletas(const QString& carpeta, const Esquema& e) {
-    bool ok = true;
+    bool ok = Grabar(BotonesCalculo(e.paleta, false), carpeta + QStringLiteral("/tools1f.bmp"));
+    ok = Grabar(BotonesCalculo(e.paleta, true), carpeta + QStringLiteral("/tools1o.bmp")) && ok;
     for (Programa prog : {Programa::Bishop, Programa::Janbu}) {
         const QString dir = prog == Programa::Janbu ? carpeta + QStringLiteral("/janbu") : carpeta;
         QDir().mkpath(dir);

@@ -260,16 +260,20 @@ private slots:
     void pistaAlIniciar() {
         auto w = Ventana(Programa::Janbu, nuevoDir(), false);
         int veces = 0;
-        for (int i = 0; i < 2; ++i) {
-            QTimer::singleShot(0, [&] {
-                if (auto* p = qobject_cast<VentanaPistas*>(QApplication::activeModalWidget())) {
-                    ++veces;
-                    p->close();
-                }
-            });
-            w->PrimeraActivacion();
-            QCoreApplication::processEvents();
-        }
+        // The window lets pending events run before the tip: watch until a tip window shows.
+        QTimer vigia;
+        vigia.setInterval(10);
+        connect(&vigia, &QTimer::timeout, [&] {
+            if (auto* p = qobject_cast<VentanaPistas*>(QApplication::activeModalWidget())) {
+                ++veces;
+                p->close();
+            }
+        });
+        vigia.start();
+        w->PrimeraActivacion();
+        w->PrimeraActivacion();
+        QTest::qWait(50);
+        vigia.stop();
         QCOMPARE(veces, 1);
     }
 
@@ -544,7 +548,7 @@ private slots:
         const QString comun = nuevoDir();
         const QString programa = nuevoDir();
         AvisosGuion avisos;
-        avisos.entradas << QStringLiteral("Geotecnia del Sur");
+        avisos.entradas.push_back(QStringLiteral("Geotecnia del Sur"));
         QVERIFY(NombreUsuario(programa, avisos, false));
         CompartirNombreUsuario(programa, comun);
         QCOMPARE(LeerNombreUsuario(comun), QStringLiteral("Geotecnia del Sur"));

@@ -94,7 +94,9 @@ QStringList EsquemasDisponibles() {
 
 bool LeerColores(const QString& esquema, Programa prog, Colores& c) {
     const QString dir = DirectorioEsquemas();
-    if (dir.isEmpty() || esquema.isEmpty()) {
+    // Only a folder of the schemes' folder, never a path elsewhere.
+    if (dir.isEmpty() || esquema.isEmpty() || esquema.contains(QLatin1Char('/')) ||
+        esquema.contains(QLatin1Char('\\')) || esquema.contains(QLatin1String(".."))) {
         return false;
     }
     // The file name is matched without regard to case ("COLORS.DAT", "colors.dat").
