@@ -1,10 +1,12 @@
 // Makes the pictures shipped with the programs: the palette pictures and preview of every
-// colour scheme ("TOOL" + n + ".BMP", "janbu/TOOL" + n + ".BMP", "tool0.bmp"), and the pictures
+// colour scheme ("TOOL" + n + ".BMP", "janbu/TOOL" + n + ".BMP", the preview "VISTA.BMP" and the
+// calculation window's "tools1f.bmp" / "tools1o.bmp"), and the pictures
 // of the tutorial, taken from the program's own windows.
 //   generar_datos --esquemas <data folder>
 //   generar_datos --tutorial <folder> es|en
 #include <QApplication>
 #include <QDir>
+#include <QListWidget>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -15,6 +17,8 @@
 #include "dialogs/ejes_frm.h"
 #include "model/archivo.h"
 #include "shell/acerca.h"
+#include "shell/ayuda.h"
+#include "shell/bienvenida.h"
 #include "shell/avisos.h"
 #include "shell/pistas.h"
 #include "shell/recursos.h"
@@ -140,7 +144,7 @@ bool Paletas(const QString& carpeta, const Esquema& e) {
             ok = Grabar(img, dir + QStringLiteral("/TOOL%1.BMP").arg(h)) && ok;
         }
     }
-    return Grabar(Vista(e), carpeta + QStringLiteral("/tool0.bmp")) && ok;
+    return Grabar(Vista(e), carpeta + QStringLiteral("/VISTA.BMP")) && ok;
 }
 
 // Answers every question of the windows with its default, silently.
@@ -226,11 +230,45 @@ int Tutorial(const QString& salida, bool ingles) {
     return ok ? 0 : 1;
 }
 
+// The small windows of the program, to look at: tip of the day, About, colour schemes and three
+// help pages.
+int Ventanas(const QString& salida, bool ingles) {
+    QDir().mkpath(salida);
+    const QString sufijo = ingles ? QStringLiteral("_en.png") : QStringLiteral("_es.png");
+    AvisosMudos avisos;
+    bool ok = true;
+    SelectorPistas sel(LeerPistas(ArchivoDatos(QStringLiteral("PISTAS.DAT"))));
+    sel.setPrimera(6);
+    bool mostrar = true;
+    {
+        VentanaPistas w(sel, mostrar, ingles, nullptr);
+        ok = GrabarPng(&w, salida + QStringLiteral("/pistas") + sufijo) && ok;
+    }
+    {
+        Bienvenida w(Programa::Bishop, ingles, QStringLiteral("Geotecnia del Sur S.L."), true, nullptr);
+        ok = GrabarPng(&w, salida + QStringLiteral("/acerca") + sufijo) && ok;
+    }
+    {
+        FrmSkins w(Programa::Bishop, QStringLiteral("SKIN01"), ingles, avisos, nullptr);
+        w.lista()->setCurrentRow(2);
+        ok = GrabarPng(&w, salida + QStringLiteral("/esquemas") + sufijo) && ok;
+    }
+    for (const char* p : {"indice.html", "tabla_calculo.html", "ejes.html", "tutor.html"}) {
+        VentanaAyuda w(ingles, nullptr);
+        w.MostrarPagina(QString::fromLatin1(p));
+        ok = GrabarPng(&w, salida + QStringLiteral("/ayuda_") + QString::fromLatin1(p).section(QLatin1Char('.'), 0, 0) + sufijo) && ok;
+    }
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("--ventanas")) {
+        return Ventanas(args[2], args[3] == QLatin1String("en"));
+    }
     if (args.size() == 4 && args[1] == QLatin1String("--tutorial")) {
         return Tutorial(args[2], args[3] == QLatin1String("en"));
     }

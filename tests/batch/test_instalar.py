@@ -52,7 +52,7 @@ class Instalar(unittest.TestCase):
         datos = self.ruta("share", "taludes", "data")
         for f in ("PISTAS.DAT", "PROGRAMA.DAT", "examples/ejemplo.KSL", "ayuda/es/indice.html",
                   "ayuda/en/indice.html", "ayuda/es/tutor.html", "skins/SKIN01/COLORS.DAT",
-                  "skins/SKIN03/tool0.bmp", "skins/SKIN02/janbu/TOOL10.BMP"):
+                  "skins/SKIN03/VISTA.BMP", "skins/SKIN03/TOOL0.BMP", "skins/SKIN01/tools1f.bmp", "skins/SKIN02/janbu/TOOL10.BMP"):
             self.assertTrue(os.path.isfile(os.path.join(datos, f)), f)
 
     def test_lote_instalado_calcula_el_ejemplo(self):

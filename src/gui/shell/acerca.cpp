@@ -60,7 +60,7 @@ QImage ImagenAcerca(Programa prog, bool ingles, const QString& usuario) {
     p.drawPolyline(QPolygonF{{0, 256}, {200, 236}, {330, 196}, {480, 190}});
 
     // Failure circle through toe and crest with its slices.
-    const QPointF centro(205, 40);
+    const QPointF centro(215, 30);
     const double radio = std::hypot(150 - centro.x(), 250 - centro.y());
     const auto cotaCirculo = [&](double x) {
         const double dx = x - centro.x();
@@ -76,7 +76,7 @@ QImage ImagenAcerca(Programa prog, bool ingles, const QString& usuario) {
         return 250.0 - (x - 150.0) * 100.0 / 150.0;
     };
     double xs = 150;
-    for (double x = 150; x < 420; x += 0.5) {
+    for (double x = 151; x < 470; x += 0.5) {
         if (cotaCirculo(x) <= cotaTerreno(x)) {
             xs = x;
             break;

@@ -267,7 +267,7 @@ FrmSkins::FrmSkins(Programa prog, const QString& actual, bool ingles, Avisos& av
     auto* h = new QHBoxLayout;
     m_lista = new QListWidget(this);
     m_lista->setObjectName(QStringLiteral("lstEsquemas"));
-    m_lista->setMinimumWidth(240);
+    m_lista->setMinimumWidth(320);
     m_vista = new QLabel(this);
     m_vista->setObjectName(QStringLiteral("imgVista"));
     m_vista->setFixedSize(QSize(TamanoPaleta(Programa::Bishop).width() + 150,
@@ -318,7 +318,12 @@ void FrmSkins::mostrarVista() {
     QImage img;
     if (item != nullptr) {
         const QString carpeta = CarpetaEsquema(item->data(Qt::UserRole).toString());
-        const QString vista = BuscarArchivo(carpeta, QStringLiteral("tool0.bmp"));
+        // "VISTA.BMP" shows the palette beside a small section in the scheme's colours; a
+        // scheme without it shows its palette picture "tool0.bmp".
+        QString vista = BuscarArchivo(carpeta, QStringLiteral("VISTA.BMP"));
+        if (vista.isEmpty()) {
+            vista = BuscarArchivo(carpeta, QStringLiteral("tool0.bmp"));
+        }
         if (!vista.isEmpty()) {
             img.load(vista);
         }

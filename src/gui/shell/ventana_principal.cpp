@@ -34,7 +34,9 @@ namespace talud::gui {
 
 namespace {
 
-const char* const kFiltroKsl = "Análisis de Estabilidad (*.KSL *.ksl)";
+QString FiltroKsl(bool ingles) {
+    return Tx(ingles, "Análisis de Estabilidad (*.KSL *.ksl)", "Stability Analysis (*.KSL *.ksl)");
+}
 
 // The path without its extension (from the last dot of the file name on).
 QString SinExtension(const QString& archivo) {
@@ -452,7 +454,7 @@ bool VentanaPrincipal::Abrir(const QString& rutaDada) {
     if (ruta.isEmpty()) {
         const QString dir = m_rutaEstudio.isEmpty() ? QString() : QFileInfo(m_rutaEstudio).path();
         ruta = m_avisos->archivoAbrir(Tx(m_ingles, "Abrir Estudio", "Open Project"), dir,
-                                      QString::fromUtf8(kFiltroKsl));
+                                      FiltroKsl(m_ingles));
         if (ruta.isEmpty()) {
             return false;
         }
@@ -522,7 +524,7 @@ bool VentanaPrincipal::GrabarComo() {
         return false;
     }
     QString archivo = m_avisos->archivoGrabar(Tx(m_ingles, "Grabar Estudio", "Save Project"),
-                                              m_rutaEstudio, QString::fromUtf8(kFiltroKsl));
+                                              m_rutaEstudio, FiltroKsl(m_ingles));
     if (archivo.isEmpty()) {
         return false;
     }
@@ -558,7 +560,7 @@ void VentanaPrincipal::CierreIteraciones() {
 
 void VentanaPrincipal::Fuente() {
     QFont f = m_opciones.fuente;
-    if (!m_avisos->fuente(QStringLiteral("Elección de la Fuente"), f) || f.family().isEmpty()) {
+    if (!m_avisos->fuente(Tx(m_ingles, "Elección de la Fuente", "Font Selection"), f) || f.family().isEmpty()) {
         return;
     }
     m_pref.fuenteNombre = f.family().toStdString();
@@ -589,8 +591,10 @@ bool VentanaPrincipal::GrabarPreferencias() {
 
 void VentanaPrincipal::InvertirHorizontalmente() {
     const Respuesta r = m_avisos->mensaje(
-        QStringLiteral("En realidad desea invertir horizontalmente el modelo del Talud?"),
-        QStringLiteral("Invertir Horizontalmente"), Icono::Pregunta, Botones::SiNo, false);
+        Tx(m_ingles, "En realidad desea invertir horizontalmente el modelo del Talud?",
+           "Do you really want to invert the slope model horizontally?"),
+        Tx(m_ingles, "Invertir Horizontalmente", "Invert Horizontally"), Icono::Pregunta,
+        Botones::SiNo, false);
     if (r != Respuesta::Si) {
         return;
     }
@@ -626,7 +630,8 @@ bool VentanaPrincipal::VerificarSentido() {
 
 void VentanaPrincipal::CopiarDibujo() {
     QGuiApplication::clipboard()->setImage(m_lienzo->imagenPersistente());
-    m_avisos->informar(QStringLiteral("El dibujo ha sido copiado al portapapeles de Windows"),
+    m_avisos->informar(Tx(m_ingles, "El dibujo ha sido copiado al portapapeles de Windows",
+                          "The drawing has been copied to the clipboard"),
                        Icono::Informacion, false);
 }
 
