@@ -474,6 +474,13 @@ private slots:
         QVERIFY(!UrlCorreo({QString(), QStringLiteral("no es correo")}, QString()).isValid());
         QVERIFY(!UrlWeb({QStringLiteral("con espacios .org"), QString()}).isValid());
         QVERIFY(LeerEnlaces(m_tmp.filePath(QStringLiteral("falta.DAT"))).web.isEmpty());
+        const QString basura = m_tmp.filePath(QStringLiteral("basura.DAT"));
+        Escribir(basura, QByteArray("\xff\xfe no es una direccion\r\nni esto tampoco\r\n"));
+        QVERIFY(!UrlWeb(LeerEnlaces(basura)).isValid());
+        QVERIFY(!UrlCorreo(LeerEnlaces(basura), QString()).isValid());
+        const QString buena = m_tmp.filePath(QStringLiteral("buena.DAT"));
+        Escribir(buena, QByteArray("www.ejemplo.org\nsoporte@ejemplo.org"));
+        QCOMPARE(LeerEnlaces(buena).correo, QStringLiteral("soporte@ejemplo.org"));
     }
 
     // The About window: our picture, the version and the date of the program file; Esc closes

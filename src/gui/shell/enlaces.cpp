@@ -32,10 +32,11 @@ Enlaces LeerEnlaces(const QString& archivo) {
     };
     const QString web = linea(0);
     const QString correo = linea(1);
-    if (!web.isEmpty()) {
+    // A line that is not an address at all counts as blank.
+    if (!web.isEmpty() && UrlWeb({web, QString()}).isValid()) {
         e.web = web;
     }
-    if (!correo.isEmpty()) {
+    if (!correo.isEmpty() && UrlCorreo({QString(), correo}, QString()).isValid()) {
         e.correo = correo;
     }
     return e;

@@ -15,8 +15,8 @@ struct Enlaces {
 // The built-in addresses (CMake cache variables TALUD_WEB and TALUD_CORREO).
 Enlaces EnlacesIncorporados();
 
-// Reads "PROGRAMA.DAT" (line 1 web address, line 2 e-mail address); a missing file or a blank
-// line gives the built-in address.
+// Reads "PROGRAMA.DAT" (line 1 web address, line 2 e-mail address); a missing file, a blank
+// line or one that is no address gives the built-in address.
 Enlaces LeerEnlaces(const QString& archivo);
 
 // "http://" + web address; invalid when there is no address. An address already starting with
