@@ -539,6 +539,27 @@ private slots:
         }
     }
 
+    // The walk's detector itself: captions of each language are caught in the other one and
+    // pass in their own.
+    void detectorDeIdioma() {
+        const QStringList es{QStringLiteral("Abrir Estudio"), QStringLiteral("Esquema de Colores"),
+                             QStringLiteral("Pista del Día"), QStringLiteral("Cerrar"),
+                             QStringLiteral("Aceptar"), QStringLiteral("Elija un esquema"),
+                             QStringLiteral("Mostrar Pistas al Iniciar")};
+        const QStringList en{QStringLiteral("Open Project"), QStringLiteral("Colour Schema"),
+                             QStringLiteral("Tip of the day"), QStringLiteral("Close"),
+                             QStringLiteral("OK"), QStringLiteral("Select a colour schema"),
+                             QStringLiteral("Show tips at startup")};
+        for (const QString& t : es) {
+            QVERIFY2(kEspanol.match(t).hasMatch(), qPrintable(t));
+            QVERIFY2(!kIngles.match(t).hasMatch(), qPrintable(t));
+        }
+        for (const QString& t : en) {
+            QVERIFY2(kIngles.match(t).hasMatch(), qPrintable(t));
+            QVERIFY2(!kEspanol.match(t).hasMatch(), qPrintable(t));
+        }
+    }
+
     // Qt's own buttons speak Spanish in the Spanish programs.
     void botonesDeQtEnEspanol() {
         QVERIFY(!CargarTraduccionesQt(*QCoreApplication::instance(), true));
