@@ -885,7 +885,9 @@ void ResolverJanbu(const OpcionesCalculo& op, ResultadoJanbu& r) {
         const bool hayFactor = FactorConCortantes(dv, eps, it, F, estado, mensaje);
         if (!hayFactor) {
             if (contador == 0 || !op.acelerarJanbu || ++retrocesos > kRetrocesosMaximos) {
-                if (rescate()) {
+                // Without a factor for the initial pass the procedure cannot start: its own
+                // message stands.
+                if (contador > 0 && rescate()) {
                     return;
                 }
                 r.F = F;
@@ -1010,9 +1012,6 @@ void ResolverJanbu(const OpcionesCalculo& op, ResultadoJanbu& r) {
         }
         ++contador;
         if (op.maxIteraciones > 0 && contador >= op.maxIteraciones) {
-            if (rescate()) {
-                return;
-            }
             termina(Estado::NoConvergente, Mensaje::SinConvergencia);
             return;
         }

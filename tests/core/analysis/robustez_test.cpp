@@ -122,6 +122,25 @@ bool circuloAzar(Azar& a, Estudio& e) {
     return false;
 }
 
+// A circle that cuts a sliding mass: nowhere above the ground, at least half a metre deep, and
+// leaving the ground on the lower half of the circle. ArcoFalla also accepts arcs that rise
+// above the ground, graze it, or leave it above the centre (where the sections, which take the
+// lower half, do not follow the arc); their factors mean nothing.
+bool cortaUnaMasa(const Estudio& e) {
+    Estudio c = e;
+    if (!ArcoFalla(c) || c.arco.yB > c.circulo.Yc) {
+        return false;
+    }
+    double hondo = 0;
+    for (const DovelaBishop& d : CalcularDovelas(c).dovelas) {
+        if (d.gl < d.bl - 0.01 || d.gr < d.br - 0.01) {
+            return false;
+        }
+        hondo = std::max(hondo, d.h);
+    }
+    return hondo >= 0.5;
+}
+
 // The exit abscissa, found here as the first ground crossing right of the entry point.
 double salida(const Estudio& e) {
     for (int i = e.circulo.PrimerPunto; i < e.superficie.n(); ++i) {
@@ -304,7 +323,7 @@ TEST(Robustez, UnDecimoDeMilimetroNoDecideElFactor) {
         // crosses a slice boundary, or leaves the sliding mass at its ends, which is the model's
         // own discontinuity and has its own property above.
         Estudio e = estudioAzar(a, caso, false);
-        if (!circuloAzar(a, e)) {
+        if (!circuloAzar(a, e) || !cortaUnaMasa(e)) {
             continue;
         }
         const double F0 = factorBishop(e);
@@ -344,9 +363,10 @@ TEST(Robustez, UnDecimoDeMilimetroNoDecideElFactor) {
     informar("0.1 mm moves F by less than 0.1 %", pruebas, fallos);
     std::printf("[ property ] largest finite relative change: %.3g\n", peor);
     EXPECT_GE(pruebas, 1500);
-    // Measured: 8 in 2000 (0.4 %), from slice counts and crossings that a tenth of a millimetre
-    // tips; held here so that it does not slip back.
-    EXPECT_LE(fallos * 1000, pruebas * 6);
+    // Measured: 5 in 2000 (0.25 %). What remains is the slicing's own steps: a section whose
+    // width passes a multiple of the slice width gains a slice, and the exit abscissa is kept to
+    // the centimetre. Held here so that it does not slip back.
+    EXPECT_LE(fallos * 1000, pruebas * 5);
 }
 
 // A polyline of `n` vertices on the circle's arc, its ends a little beyond the ground crossings.
