@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -79,7 +80,10 @@ QString AvisosQt::archivoGrabar(const QString& titulo, const QString& inicial,
                                 const QString& filtro) {
     QFileDialog d(m_padre, titulo, inicial, filtro);
     d.setAcceptMode(QFileDialog::AcceptSave);
-    d.setDefaultSuffix(QStringLiteral("KSL"));
+    // The extension of the filter ("*.KSL", "*.xlsx", ...) is added to a name typed without one.
+    const QRegularExpressionMatch ext =
+        QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filtro);
+    d.setDefaultSuffix(ext.hasMatch() ? ext.captured(1) : QStringLiteral("KSL"));
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) {
         return {};
     }
