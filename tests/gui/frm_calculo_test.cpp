@@ -405,6 +405,49 @@ private slots:
         }
     }
 
+    // An existing workbook: No leaves it and keeps the intermediate text file; Yes replaces it
+    // and leaves the text file's copy "HOJACALC.TXT" only. A name without extension gets ".xlsx".
+    void exportarSobreUnLibroExistente() {
+        QTemporaryDir d;
+        QVERIFY(d.isValid());
+        TablaCalculo t;
+        t.celdas = {{"Zona", "C"}, {"1", "2.50"}};
+        const Grilla g = GrillaDeTabla(t, Programa::Bishop);
+        const QString libro = d.filePath(QStringLiteral("Hoja.xlsx"));
+        QFile viejo(libro);
+        QVERIFY(viejo.open(QIODevice::WriteOnly));
+        viejo.write("viejo");
+        viejo.close();
+        AvisosGuion avisos;
+        ContextoCalculo c;
+        QString abierto;
+        c.abrir = [&](const QString& r) { abierto = r; };
+        avisos.archivos = {d.filePath(QStringLiteral("Hoja"))};
+        avisos.respuestas = {Respuesta::No};
+        QVERIFY(!ExportarGrilla(g, c, avisos, nullptr));
+        QCOMPARE(avisos.mensajes.last(),
+                 QStringLiteral("El archivo ") + libro + QStringLiteral(" ya existe; desea Reemplazarlo?"));
+        QVERIFY(QFile::exists(d.filePath(QStringLiteral("Hoja.TXT"))));
+        QVERIFY(!QFile::exists(d.filePath(QStringLiteral("HOJACALC.TXT"))));
+        QVERIFY(viejo.open(QIODevice::ReadOnly));
+        QCOMPARE(viejo.readAll(), QByteArray("viejo"));
+        viejo.close();
+        QVERIFY(abierto.isEmpty());
+        avisos.archivos = {libro};
+        avisos.respuestas = {Respuesta::Si};
+        QVERIFY(ExportarGrilla(g, c, avisos, nullptr));
+        QCOMPARE(abierto, libro);
+        QVERIFY(!QFile::exists(d.filePath(QStringLiteral("Hoja.TXT"))));
+        QVERIFY(QFile::exists(d.filePath(QStringLiteral("HOJACALC.TXT"))));
+        QVERIFY(viejo.open(QIODevice::ReadOnly));
+        QCOMPARE(viejo.read(2), QByteArray("PK"));  // a zip container now
+        // Cancelling the dialog does nothing.
+        avisos.archivos = {QString()};
+        const int n = avisos.mensajes.size();
+        QVERIFY(!ExportarGrilla(g, c, avisos, nullptr));
+        QCOMPARE(avisos.mensajes.size(), n);
+    }
+
     // The tables of the saved circles on one job, one after another, the current circle kept.
     void tablasDeCirculosGuardados() {
         Estudio e;
