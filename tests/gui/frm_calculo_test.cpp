@@ -405,6 +405,18 @@ private slots:
         }
     }
 
+    // A study without axes: the first check's message and no window.
+    void tablaRefusadaSinEjes() {
+        auto a = std::make_unique<AvisosGuion>();
+        AvisosGuion* avisos = a.get();
+        VentanaPrincipal w(Programa::Bishop, false, m_tmp.filePath(QStringLiteral("u_vacio")), std::move(a));
+        w.show();
+        w.MostrarTablaCalculo();
+        QCOMPARE(avisos->mensajes, QStringList{QStringLiteral("No se han definido los valores de los Ejes")});
+        QVERIFY(w.findChild<FrmCalculo*>() == nullptr);
+        w.close();
+    }
+
     // An existing workbook: No leaves it and keeps the intermediate text file; Yes replaces it
     // and leaves the text file's copy "HOJACALC.TXT" only. A name without extension gets ".xlsx".
     void exportarSobreUnLibroExistente() {

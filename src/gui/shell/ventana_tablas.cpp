@@ -100,7 +100,12 @@ void VentanaPrincipal::MostrarTablaCalculo() {
     m_calculando = false;
     m_lienzo->setCalculando(false);
     if (!mostrar) {
-        if (estado != Estado::Cancelado) {
+        if (m_prog == Programa::Bishop && mensaje == Mensaje::CirculoNoValido) {
+            // The table command says this one without a beep.
+            m_avisos->informar(Q(TextoMensaje(mensaje, m_ingles, nombre)), Icono::Advertencia, false,
+                               Tx(m_ingles, "Calcular Factor de Seguridad",
+                                  "Security Factor Calculation"));
+        } else if (estado != Estado::Cancelado) {
             mostrarMensajeCalculo(mensaje, nombre);
         }
         m_lienzo->DibujarSeleccion();
