@@ -314,23 +314,13 @@ void abscisasDeLinea(const Estudio& e, const Polilinea& l, double r2, double xA,
 // lies where the line meets the arc, so that the section edges there find the line on the base.
 int cortesCirculo(const Estudio& e, double x1, double y1, double x2, double y2, double r2,
                   std::array<double, 2>& xs) {
-    if (!(x1 < x2)) {
+    double ra = 0.0;
+    double rb = 0.0;
+    if (!(x1 < x2) || !RaicesCirculoRecta(e.circulo.Xc, e.circulo.Yc, r2, x1, y1, x2, y2, ra, rb)) {
         return 0;
     }
-    const double xc = e.circulo.Xc;
-    const double yc = e.circulo.Yc;
-    const double m = (y2 - y1) / (x2 - x1);
-    const double A = 1.0 + m * m;
-    const double B = 2.0 * m * y1 - 2.0 * m * m * x1 - 2.0 * m * yc - 2.0 * xc;
-    const double k = y1 - m * x1 - yc;
-    const double C = xc * xc + k * k - r2;
-    const double delta = B * B - 4.0 * A * C;
-    if (!(delta >= 0.0) || !std::isfinite(delta)) {
-        return 0;
-    }
-    const double raiz = std::sqrt(delta);
     int n = 0;
-    for (const double x : {(-B + raiz) / (2.0 * A), (-B - raiz) / (2.0 * A)}) {
+    for (const double x : {ra, rb}) {
         if (x1 <= x && x <= x2 && (n == 0 || x != xs[0])) {
             xs[static_cast<std::size_t>(n++)] = x;
         }

@@ -30,9 +30,10 @@ const Punto& Pt(const Polilinea& l, int i) { return l.p[static_cast<std::size_t>
 
 bool Finito(double v) { return std::isfinite(v); }
 
-// Crossings of every segment of `a` with every segment of `b`, `a` in the outer loop.
+// Crossings of every segment of `a` with every segment of `b`, `a` in the outer loop. With a
+// tolerance, an end point within it of the other segment's line lies on that line.
 template <typename Fn>
-void Cortes(const Polilinea& a, const Polilinea& b, Fn&& alCortar) {
+void Cortes(const Polilinea& a, const Polilinea& b, Fn&& alCortar, double tolerancia = 0.0) {
     for (int i = 0; i + 1 < a.n(); ++i) {
         const Punto& p1 = Pt(a, i);
         const Punto& p2 = Pt(a, i + 1);
@@ -41,7 +42,12 @@ void Cortes(const Polilinea& a, const Polilinea& b, Fn&& alCortar) {
             const Punto& p4 = Pt(b, j + 1);
             double x = p1.X;
             double y = p1.Y;
-            if (InterseccionSegmentos(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y, p4.X, p4.Y, x, y)) {
+            const bool corta =
+                tolerancia > 0.0
+                    ? InterseccionSegmentosTolerante(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y, p4.X,
+                                                     p4.Y, tolerancia, x, y)
+                    : InterseccionSegmentos(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y, p4.X, p4.Y, x, y);
+            if (corta) {
                 alCortar(x, y);
             }
         }
@@ -76,20 +82,7 @@ ExtremosFalla ExtremosSuperficieFalla(const Estudio& e) {
             r.Y2 = y;
         }
     };
-    for (int i = 0; i + 1 < f.n(); ++i) {
-        const Punto& p1 = Pt(f, i);
-        const Punto& p2 = Pt(f, i + 1);
-        for (int j = 0; j + 1 < s.n(); ++j) {
-            const Punto& p3 = Pt(s, j);
-            const Punto& p4 = Pt(s, j + 1);
-            double x = p1.X;
-            double y = p1.Y;
-            if (InterseccionSegmentosTolerante(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y, p4.X, p4.Y,
-                                               kToleranciaAbscisa, x, y)) {
-                alCortar(x, y);
-            }
-        }
-    }
+    Cortes(f, s, alCortar, kToleranciaAbscisa);
     r.valido = cuenta == 2;
     return r;
 }

@@ -164,6 +164,26 @@ double RadioCuadrado(const Estudio& e) {
     return dx * dx + dy * dy;
 }
 
+bool RaicesCirculoRecta(double xc, double yc, double r2, double x1, double y1, double x2,
+                        double y2, double& xa, double& xb) {
+    if (x1 == x2) {
+        return false;
+    }
+    const double m = (y2 - y1) / (x2 - x1);
+    const double A = 1.0 + m * m;
+    const double B = 2.0 * m * y1 - 2.0 * m * m * x1 - 2.0 * m * yc - 2.0 * xc;
+    const double k = y1 - m * x1 - yc;
+    const double C = xc * xc + k * k - r2;
+    const double delta = B * B - 4.0 * A * C;
+    if (!(delta >= 0.0) || !std::isfinite(delta)) {
+        return false;
+    }
+    const double raiz = std::sqrt(delta);
+    xa = (-B + raiz) / (2.0 * A);
+    xb = (-B - raiz) / (2.0 * A);
+    return true;
+}
+
 double RedondearCentimetro(double x) { return std::floor(100.0 * x + 0.5) / 100.0; }
 
 bool CorteCirculoSegmento(const Estudio& e, double x1, double y1, double x2, double y2,
@@ -176,21 +196,14 @@ bool CorteCirculoSegmento(const Estudio& e, double x1, double y1, double x2, dou
     if (!PuntoEntrada(e, xA, yA)) {
         return false;
     }
-    const double xc = e.circulo.Xc;
-    const double yc = e.circulo.Yc;
-    const double r2 = RadioCuadrado(e);
-    const double m = (y2 - y1) / (x2 - x1);
-    const double A = 1.0 + m * m;
-    const double B = 2.0 * m * y1 - 2.0 * m * m * x1 - 2.0 * m * yc - 2.0 * xc;
-    const double k = y1 - m * x1 - yc;
-    const double C = xc * xc + k * k - r2;
-    const double delta = B * B - 4.0 * A * C;
-    if (!(delta >= 0.0) || !std::isfinite(delta)) {
+    double ra = 0.0;
+    double rb = 0.0;
+    if (!RaicesCirculoRecta(e.circulo.Xc, e.circulo.Yc, RadioCuadrado(e), x1, y1, x2, y2, ra, rb)) {
         return false;
     }
-    const double raiz = std::sqrt(delta);
-    const double xa = RedondearCentimetro((-B + raiz) / (2.0 * A));
-    const double xb = RedondearCentimetro((-B - raiz) / (2.0 * A));
+    const double m = (y2 - y1) / (x2 - x1);
+    const double xa = RedondearCentimetro(ra);
+    const double xb = RedondearCentimetro(rb);
     const double referencia = RedondearCentimetro(xA);
     double xr = 0.0;
     if (x1 <= xa && xa <= x2 && xa != referencia) {

@@ -46,6 +46,12 @@ double RadioCuadrado(const Estudio& e);
 bool CorteCirculoSegmento(const Estudio& e, double x1, double y1, double x2, double y2,
                           double& x, double& y);
 
+// Abscissas where the line through (x1,y1)-(x2,y2) meets the circle of centre (xc,yc) and
+// squared radius r2, unrounded: xa with +sqrt, xb with -sqrt. False for a vertical line or no
+// crossing.
+bool RaicesCirculoRecta(double xc, double yc, double r2, double x1, double y1, double x2,
+                        double y2, double& xa, double& xb);
+
 // Elevation at x of the line through segment a-b (a's elevation for a vertical segment).
 double CotaEnSegmento(const Punto& a, const Punto& b, double x);
 

@@ -832,10 +832,7 @@ std::string TextoEstudio(const Estudio& e) {
     return std::move(w.texto());
 }
 
-ResultadoArchivo GrabarEstudio(const std::string& archivo, const Estudio& e, bool ingles) {
-    const ResultadoArchivo fallo{false, ingles ? "Could not write file " + archivo
-                                               : "No se pudo grabar el archivo " + archivo};
-    const std::string bytes = TextoEstudio(e);
+bool EscribirArchivoAtomico(const std::string& archivo, const std::string& bytes) {
     // A name of its own beside the target, so the rename stays on the same file system.
     static std::atomic<unsigned> contador{0};
     const auto marca = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -843,12 +840,12 @@ ResultadoArchivo GrabarEstudio(const std::string& archivo, const Estudio& e, boo
                                  std::to_string(contador.fetch_add(1)) + ".tmp";
     std::FILE* f = std::fopen(temporal.c_str(), "wbx");
     if (f == nullptr) {
-        return fallo;
+        return false;
     }
     bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     escrito = escrito && std::fflush(f) == 0;
 #if defined(__unix__)
-    // On disk before it replaces the old file, so a crash cannot leave an empty study behind.
+    // On disk before it replaces the old file, so a crash cannot leave an empty file behind.
     escrito = escrito && ::fsync(::fileno(f)) == 0;
 #endif
     const bool cerrado = std::fclose(f) == 0;
@@ -856,11 +853,19 @@ ResultadoArchivo GrabarEstudio(const std::string& archivo, const Estudio& e, boo
     if (escrito && cerrado) {
         std::filesystem::rename(temporal, archivo, ec);
         if (!ec) {
-            return {};
+            return true;
         }
     }
     std::filesystem::remove(temporal, ec);
-    return fallo;
+    return false;
+}
+
+ResultadoArchivo GrabarEstudio(const std::string& archivo, const Estudio& e, bool ingles) {
+    if (EscribirArchivoAtomico(archivo, TextoEstudio(e))) {
+        return {};
+    }
+    return ResultadoArchivo{false, ingles ? "Could not write file " + archivo
+                                          : "No se pudo grabar el archivo " + archivo};
 }
 
 void CalcularLongitudGeotextiles(Estudio& e) {

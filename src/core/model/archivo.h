@@ -35,6 +35,10 @@ ResultadoArchivo LeerEstudioDeTexto(std::string_view bytes, const std::string& n
 // target and renames it over the target, so a failed save never destroys the previous file.
 ResultadoArchivo GrabarEstudio(const std::string& archivo, const Estudio& e, bool ingles = false);
 
+// Writes `bytes` to a temporary file beside `archivo`, flushed to disk, and renames it over
+// `archivo`; false (leaving any old file untouched and no temporary behind) on any failure.
+bool EscribirArchivoAtomico(const std::string& archivo, const std::string& bytes);
+
 // The bytes GrabarEstudio writes.
 std::string TextoEstudio(const Estudio& e);
 

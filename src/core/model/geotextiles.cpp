@@ -14,6 +14,7 @@
 #include <unistd.h>
 #endif
 
+#include "model/archivo.h"
 #include "model/codificacion.h"
 #include "model/numero.h"
 
@@ -140,30 +141,9 @@ std::string TextoGeotextiles(const std::vector<Geotextil>& tipos) {
 
 bool GrabarGeotextiles(const std::string& archivo, const std::vector<Geotextil>& tipos,
                        std::string& error) {
-    const std::string bytes = TextoGeotextiles(tipos);
-    static std::atomic<unsigned> contador{0};
-    const auto marca = std::chrono::steady_clock::now().time_since_epoch().count();
-    const std::string temporal = archivo + ".~" + std::to_string(marca) + "." +
-                                 std::to_string(contador.fetch_add(1)) + ".tmp";
-    std::FILE* f = std::fopen(temporal.c_str(), "wbx");
-    if (f == nullptr) {
-        error = archivo;
-        return false;
+    if (EscribirArchivoAtomico(archivo, TextoGeotextiles(tipos))) {
+        return true;
     }
-    bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    escrito = escrito && std::fflush(f) == 0;
-#if defined(__unix__)
-    escrito = escrito && ::fsync(::fileno(f)) == 0;
-#endif
-    const bool cerrado = std::fclose(f) == 0;
-    std::error_code ec;
-    if (escrito && cerrado) {
-        std::filesystem::rename(temporal, archivo, ec);
-        if (!ec) {
-            return true;
-        }
-    }
-    std::filesystem::remove(temporal, ec);
     error = archivo;
     return false;
 }

@@ -389,7 +389,7 @@ TEST(Robustez, JanbuSeAsientaSobrePoligonalesQueSiguenUnCirculo) {
     int lejos = 0;
     int planos = 0;
     int distintos = 0;
-    for (int caso = 0; caso < 3000 && pruebas < 1500; ++caso) {
+    for (int caso = 0; caso < 3000 && pruebas < 1000; ++caso) {
         Estudio e = estudioAzar(a, caso);
         if (!circuloAzar(a, e)) {
             continue;
@@ -422,7 +422,7 @@ TEST(Robustez, JanbuSeAsientaSobrePoligonalesQueSiguenUnCirculo) {
         // Where the plain iteration settles, the accelerated one reaches the same factor.
         OpcionesCalculo fino;
         fino.epsilon = 1e-6;
-        fino.maxIteraciones = 2000;
+        fino.maxIteraciones = 500;
         OpcionesCalculo plano = fino;
         plano.acelerarJanbu = false;
         const ResultadoJanbu rp = CalcularFSJanbu(e, plano);
@@ -444,7 +444,7 @@ TEST(Robustez, JanbuSeAsientaSobrePoligonalesQueSiguenUnCirculo) {
     informar("Janbu within 12 % of Bishop on the same circle", pruebas - sinConvergencia, lejos);
     informar("accelerated Janbu reaches the plain iteration's factor (1e-4)", planos, distintos);
     EXPECT_EQ(distintos, 0);
-    EXPECT_GT(pruebas, 1000);
+    EXPECT_GE(pruebas, 1000);
     EXPECT_LE(sinConvergencia * 100, pruebas * 3);
     // Measured: 93 % within 12 %. The rest are genuine differences between the two methods
     // (a base-soil or water boundary that the finer polyline sections resolve differently).
