@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QPainter>
+#include <QPrinter>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -22,6 +23,7 @@
 #include "analysis/tabla.h"
 #include "canvas/escena.h"
 #include "geometry/geometria.h"
+#include "output/informe.h"
 #include "shell/avisos.h"
 #include "shell/calculo.h"
 #include "shell/bienvenida.h"
@@ -63,7 +65,8 @@ void CarpetaEjecucion() {
 int EjecutarLoteGui(int argc, char** argv, Programa prog) {
     bool imagen = false;
     for (int i = 1; i < argc; ++i) {
-        imagen = imagen || std::string(argv[i]) == "--picture";
+        const std::string a(argv[i]);
+        imagen = imagen || a == "--picture" || a == "--report";
     }
     CarpetaEjecucion();
     // Only a picture needs the (offscreen) graphics platform.
@@ -82,7 +85,10 @@ int EjecutarLoteGui(int argc, char** argv, Programa prog) {
     const QString ini = DirectorioUsuario() + QLatin1Char('/') +
                         QString::fromLatin1(NombreArchivoPreferencias(prog));
     const Preferencias pref = LeerPreferencias(ini.toStdString(), prog);
-    return EjecutarLote(args, prog, std::cout, std::cerr, CrearExportador(pref), pref.epsilon);
+    std::vector<bool> ver = pref.ver;
+    ver.resize(static_cast<std::size_t>(NumeroSwitchesVer(prog)), false);
+    return EjecutarLote(args, prog, std::cout, std::cerr, CrearExportador(pref), pref.epsilon,
+                        CrearExportadorInforme(pref), ver);
 }
 
 }  // namespace
@@ -140,6 +146,47 @@ ExportadorImagen CrearExportador(const Preferencias& pref) {
         const QImage img = ImagenEstudio(e, prog, pref, QSize(op.ancho, op.alto), op.ingles, op.epsilon);
         if (!img.save(QString::fromStdString(op.imagen), "PNG")) {
             return "cannot write " + op.imagen;
+        }
+        return {};
+    };
+}
+
+ExportadorInforme CrearExportadorInforme(const Preferencias& pref) {
+    return [pref](Estudio& e, Programa prog, const OpcionesLote& op) -> std::string {
+        QPrinter impresora(QPrinter::HighResolution);
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(QString::fromStdString(op.informe));
+        ContextoImpresion ctx;
+        ctx.prog = prog;
+        ctx.ingles = op.ingles;
+        ctx.usuario = LeerNombreUsuario(DirectorioUsuario());
+        QString ruta = QString::fromStdString(op.archivo);
+        const int punto = ruta.lastIndexOf(QLatin1Char('.'));
+        if (punto > ruta.lastIndexOf(QLatin1Char('/'))) {
+            ruta.truncate(punto);
+        }
+        ctx.ruta = ruta;
+        ctx.pref = pref;
+        ctx.pref.epsilon = static_cast<float>(op.epsilon);
+        ctx.maxIteraciones = kMaxIteracionesLote;
+        ctx.dibujo.prog = prog;
+        ctx.dibujo.ver = pref.ver;
+        ctx.dibujo.ver.resize(static_cast<std::size_t>(NumeroSwitchesVer(prog)), false);
+        ctx.dibujo.imprimirColor = pref.imprimirColor;
+        ctx.dibujo.fuente = QFont(Q(pref.fuenteNombre), std::max<int>(1, pref.fuenteTamano));
+        LeerColores(Q(pref.directorioSkin), prog, ctx.dibujo.colores);
+        // As "&Imprimir" with every part and every saved surface chosen.
+        EleccionImpresion el;
+        for (int i = 1; i <= NumeroSuperficiesGuardadas(e, prog); ++i) {
+            el.superficies.push_back(i);
+        }
+        el.datos = true;
+        el.grafico = true;
+        el.tablas = true;
+        el.grosor = pref.grosorLineaSuperficie;
+        QString error;
+        if (!ImprimirEstudio(impresora, e, ctx, el, error)) {
+            return "cannot write the PDF file";
         }
         return {};
     };

@@ -13,6 +13,7 @@
 
 class QAction;
 class QMenu;
+class QPrinter;
 
 namespace talud::gui {
 
@@ -42,6 +43,12 @@ public:
     void FactorSeguridad();
     void CopiarDibujo();
     void AcercaDe();
+    // Output commands (output/comandos_salida.cpp): "&Imprimir", "E&xportar DXF" and the margins.
+    void Imprimir();
+    void ExportarDXF();
+    void Margenes();
+    // The printer of the print commands, kept for the run (follows the system's default).
+    [[nodiscard]] QPrinter& impresora();
     // `VerificarSentido`: warns about the first line drawn right to left; true when none is.
     bool VerificarSentido();
     // Opens the project named on the command line when it ends in ".KSL" (any case).
@@ -107,6 +114,8 @@ private:
     QAction* m_cuadricula = nullptr;
     QAction* m_dovelas = nullptr;
     QAction* m_imprimirColor = nullptr;
+    std::unique_ptr<QPrinter> m_impresora;
+    QString m_rutaDxf;  // the last DXF path, without extension
 };
 
 }  // namespace talud::gui
