@@ -14,7 +14,8 @@
 #include "analysis/janbu.h"
 #include "analysis/tabla.h"
 #include "geometry/geometria.h"
-#include "output/tablas_impresas.h"
+#include "output/grilla.h"
+#include "output/imprimir_grilla.h"
 #include "shell/calculo.h"
 #include "shell/textos.h"
 
@@ -443,7 +444,19 @@ void Trabajo::ImprimirTablasSF(const std::vector<int>& sfs) {
             m_imp.newPage();
         }
         primera = false;
-        ImprimirTablaCalculo(m_imp, m_p, t, m_ctx.pref, m_ctx.ingles);
+        // The table as its window prints it, with its title block, inside the print margins.
+        const Grilla g = GrillaDeTabla(t, m_prog);
+        ParametrosGrilla par;
+        const auto& m = m_ctx.pref.margenes;
+        par.margenIzquierdo = CentimetrosATwips(m[0]);
+        par.margenDerecho = CentimetrosATwips(m[1]);
+        par.margenSuperior = CentimetrosATwips(m[2]);
+        par.margenInferior = CentimetrosATwips(m[3]);
+        BloqueTitulo titulo;
+        titulo.lineas = LineasTituloTabla(m_prog, m_ctx.ingles, m_ctx.usuario, m_e, m_ctx.ruta);
+        m_p.save();
+        ImprimirGrilla(m_p, m_imp, g, par, &titulo);
+        m_p.restore();
     }
 }
 
