@@ -2,6 +2,7 @@
 // painted by the scene painter on the printable area, and the calculation tables.
 #include "output/informe.h"
 
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
@@ -472,8 +473,16 @@ int NumeroSuperficiesGuardadas(const Estudio& e, Programa prog) {
 bool ImprimirEstudio(QPrinter& impresora, Estudio& e, const ContextoImpresion& ctx,
                      const EleccionImpresion& el, QString& error) {
     impresora.setFullPage(true);
+    // A PDF file that cannot be created is reported before the job starts.
+    bool abrible = true;
+    if (impresora.outputFormat() == QPrinter::PdfFormat) {
+        const QFileInfo fi(impresora.outputFileName());
+        const QFileInfo dir(fi.absolutePath());
+        abrible = !impresora.outputFileName().isEmpty() && !fi.isDir() && dir.isDir() &&
+                  dir.isWritable() && (!fi.exists() || fi.isWritable());
+    }
     QPainter p;
-    if (!p.begin(&impresora)) {
+    if (!abrible || !p.begin(&impresora)) {
         error = impresora.outputFormat() == QPrinter::PdfFormat
                     ? Tx(ctx.ingles, "No se pudo escribir el archivo ", "Could not write the file ") +
                           impresora.outputFileName()
