@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QListWidget>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -253,6 +254,43 @@ private slots:
         const QString texto = Pdftotext(pdfs[1]);
         QVERIFY(texto.contains(QStringLiteral("Corona del terraplén")));
         QVERIFY(!texto.contains(QStringLiteral("PROPIEDADES DEL SUELO")));
+    }
+
+    // The axes' box fills the printable area: its corners land on the margins, raised to the
+    // printer's printing offset where that is larger (left and top).
+    void dibujoEnElAreaImprimible() {
+        Ventana v = Crear(Programa::Bishop, usuario());
+        QVERIFY(v.w->Abrir(copia()));
+        const QString pdf = m_tmp.filePath(QStringLiteral("offset.pdf"));
+        QPrinter& imp = v.w->impresora();
+        imp.setOutputFormat(QPrinter::PdfFormat);
+        imp.setOutputFileName(pdf);
+        QPageLayout capa(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 15, 0, 0),
+                         QPageLayout::Millimeter, QMarginsF(20, 15, 0, 0));
+        QVERIFY(imp.setPageLayout(capa));
+        if (imp.pageLayout().minimumMargins().left() < 19.0) {
+            QSKIP("this printer keeps its own printing offset");
+        }
+        AlAbrirDialogo([](PrinterFrm* d) {
+            Hijo<QCheckBox>(d, "chkGrafico")->click();
+            QTest::mouseClick(Hijo<QPushButton>(d, "Aceptar"), Qt::LeftButton);
+        });
+        v.w->Imprimir();
+        QVERIFY(v.avisos->mensajes.isEmpty());
+        const QImage img = Pagina(pdf, 1, m_tmp.filePath(QStringLiteral("o")));
+        QVERIFY(!img.isNull());
+        // 50 dpi: 2 cm = 39.4 px from the left; the bottom margin stays 0.5 cm.
+        const auto oscuro = [&](int x, int y) { return qGray(img.pixel(x, y)) < 128; };
+        const int ejeX = qRound(2.0 / 2.54 * 50);
+        const int base = img.height() - 1 - qRound(0.5 / 2.54 * 50);
+        int columna = 0;
+        int fuera = 0;
+        for (int y = qRound(1.5 / 2.54 * 50) + 2; y < base - 2; ++y) {
+            columna += oscuro(ejeX - 1, y) || oscuro(ejeX, y) || oscuro(ejeX + 1, y);
+            fuera += oscuro(qRound(0.5 / 2.54 * 50), y);
+        }
+        QVERIFY(columna > 0.95 * (base - qRound(1.5 / 2.54 * 50) - 4));
+        QCOMPARE(fuera, 0);  // nothing on the 0.5 cm margin the settings ask for
     }
 
     // A PDF that cannot be written is reported once; the study stays as it was.
