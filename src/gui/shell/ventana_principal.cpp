@@ -145,11 +145,11 @@ void VentanaPrincipal::crearMenus() {
     connect(accion(m_menuArchivo, "mnuGrabarComo", "Grabar Estudio C&omo...", "Save Project As..."),
             &QAction::triggered, this, [this] { GrabarComo(); });
     m_menuArchivo->addSeparator();
+    connect(accion(m_menuArchivo, "mnuExportarDXF", "E&xportar DXF", "Export DXF file"),
+            &QAction::triggered, this, &VentanaPrincipal::ExportarDXF);
     connect(accion(m_menuArchivo, "mnuImprimir", "&Imprimir", "&Print",
                    QKeySequence(Qt::CTRL | Qt::Key_I)),
             &QAction::triggered, this, &VentanaPrincipal::Imprimir);
-    connect(accion(m_menuArchivo, "mnuExportarDXF", "E&xportar DXF", "Export DXF file"),
-            &QAction::triggered, this, &VentanaPrincipal::ExportarDXF);
     m_menuArchivo->addSeparator();
     QMenu* pref = m_menuArchivo->addMenu(Tx(m_ingles, "&Preferencias", "&Options"));
     pref->setObjectName(QStringLiteral("mnuPreferencias"));
@@ -160,10 +160,10 @@ void VentanaPrincipal::crearMenus() {
             &QAction::triggered, this, &VentanaPrincipal::AjusteCoordenadas);
     connect(accion(pref, "mnuFuente", "&Fuente", "&Font"), &QAction::triggered, this,
             &VentanaPrincipal::Fuente);
-    m_imprimirColor = accion(pref, "mnuImprimirColor", janbu ? "Imprimir a &Color" : "Imprimir &Color",
-                             "&Colour Printing");
     connect(accion(pref, "mnuMargenes", "&Márgenes de Impresión", "Printing &Margins"),
             &QAction::triggered, this, &VentanaPrincipal::Margenes);
+    m_imprimirColor = accion(pref, "mnuImprimirColor", janbu ? "Imprimir a &Color" : "Imprimir &Color",
+                             "&Colour Printing");
     m_imprimirColor->setCheckable(true);
     connect(m_imprimirColor, &QAction::toggled, this, [this](bool c) {
         m_pref.imprimirColor = c;
