@@ -206,6 +206,20 @@ class Salida(unittest.TestCase):
                 self.assertRegex(drawing, r"\b35\b")
                 self.assertTrue(any(re.search(r"SUMAS|Suma", p) for p in pages[3:]))
 
+    def test_report_of_axes_off_the_origin_and_a_surface_without_factor(self):
+        # k33_completo: axes from (5, -2.5), 80 x 40 m, ticks 5 and 2; saved circle 2 does not
+        # cut the ground.
+        out = os.path.join(self.tmp, "k33.pdf")
+        r = self.run_batch("bishop", "--report", out, study=os.path.join(ARGS.fixtures, "k33_completo.KSL"))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        pages = self.pdf_pages(out)
+        self.assertRegex(pages[0], r"FACTOR DE SEGURIDAD = 1\.30")
+        self.assertIn("FACTOR DE SEGURIDAD: La Superficie de Falla no Corta el Terreno", pages[1])
+        drawing = pages[2].split()
+        for label in ("5", "10", "85", "-2.5", "-0.5", "35.5", "37.5"):
+            self.assertIn(label, drawing)
+        self.assertNotIn("0", drawing)
+
     def words(self, path):
         """(page, yMin, yMax, word) of every word, in points from the page top."""
         r = subprocess.run(["pdftotext", "-bbox", path, "-"], capture_output=True, text=True, timeout=60)

@@ -354,7 +354,19 @@ void Trabajo::ImprimirDibujo(const EleccionImpresion& el) {
     // Margins raised to the printer's printing offset.
     const QPageLayout capa = m_imp.pageLayout();
     const QMarginsF minimos = capa.minimumMargins();
-    const double izq = std::max(m_izq, ACentimetros(minimos.left(), capa.units()));
+    double izq = std::max(m_izq, ACentimetros(minimos.left(), capa.units()));
+    // The labels of the vertical axis end one "0" left of it: the left margin is raised so
+    // that they stay on the paper.
+    {
+        const QFontMetricsF fm(m_base, &m_imp);
+        const Ejes& ej = m_e.ejes;
+        double ancho = fm.horizontalAdvance(FormatoGeneral(ej.YStart + ej.YLength));
+        for (int k = 0; k < 5000 && ej.YTick > 0.0F && k * ej.YTick < ej.YLength; ++k) {
+            ancho = std::max(ancho, fm.horizontalAdvance(FormatoGeneral(ej.YStart + k * ej.YTick)));
+        }
+        ancho += 1.5 * fm.horizontalAdvance(QStringLiteral("0"));
+        izq = std::max(izq, ancho / m_dpcm);
+    }
     const double sup = std::max(m_sup, ACentimetros(minimos.top(), capa.units()));
     const double pw = m_W - izq - m_der;
     const double ph = m_H - sup - m_inf;
