@@ -5,6 +5,7 @@
 #include <QPrinter>
 
 #include "analysis/comprobaciones.h"
+#include "analysis/opciones.h"
 #include "canvas/lienzo.h"
 #include "output/dxf.h"
 #include "output/informe.h"
@@ -76,6 +77,9 @@ void VentanaPrincipal::Imprimir() {
     ctx.pref = m_pref;
     ctx.pref.imprimirColor = m_imprimirColor->isChecked();
     ctx.dibujo = m_opciones;
+    // Nobody can press Esc inside a print job: a surface that does not settle stops at the
+    // generous pass limit of unattended runs and prints without a factor.
+    ctx.maxIteraciones = kMaxIteracionesLote;
     QString error;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const bool ok = ImprimirEstudio(imp, m_estudio, ctx, d.eleccion(), error);
