@@ -4,8 +4,11 @@
 #include "analysis/janbu.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <cstdio>
+#include <cstdlib>
 
 #include "analysis/comprobaciones.h"
 #include "geometry/geometria.h"
@@ -50,8 +53,12 @@ void Cortes(const Polilinea& a, const Polilinea& b, Fn&& alCortar) {
 ExtremosFalla ExtremosSuperficieFalla(const Estudio& e) {
     ExtremosFalla r;
     int cuenta = 0;
-    // A crossing through a vertex shared by two segments is found twice: it counts once.
-    Cortes(LineaFalla(e), e.superficie, [&](double x, double y) {
+    // An end typed on a ground segment lies on it within the merge tolerance, whatever the
+    // rounding of its coordinates; a crossing through a vertex shared by two segments is found
+    // twice and counts once.
+    const Polilinea& f = LineaFalla(e);
+    const Polilinea& s = e.superficie;
+    auto alCortar = [&](double x, double y) {
         if (cuenta >= 1 && std::fabs(x - r.X1) <= kToleranciaAbscisa &&
             std::fabs(y - r.Y1) <= kToleranciaAbscisa) {
             return;
@@ -68,7 +75,21 @@ ExtremosFalla ExtremosSuperficieFalla(const Estudio& e) {
             r.X2 = x;
             r.Y2 = y;
         }
-    });
+    };
+    for (int i = 0; i + 1 < f.n(); ++i) {
+        const Punto& p1 = Pt(f, i);
+        const Punto& p2 = Pt(f, i + 1);
+        for (int j = 0; j + 1 < s.n(); ++j) {
+            const Punto& p3 = Pt(s, j);
+            const Punto& p4 = Pt(s, j + 1);
+            double x = p1.X;
+            double y = p1.Y;
+            if (InterseccionSegmentosTolerante(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y, p4.X, p4.Y,
+                                               kToleranciaAbscisa, x, y)) {
+                alCortar(x, y);
+            }
+        }
+    }
     r.valido = cuenta == 2;
     return r;
 }
@@ -207,11 +228,7 @@ void CalcularDovelasJanbu(const Estudio& e, ResultadoJanbu& r) {
     for (std::size_t si = 0; si < r.secciones.size(); ++si) {
         const Seccion& s = r.secciones[si];
         const double W = s.x2 - s.x1;
-        const double cociente = W / ancho;
-        int n = 1;
-        if (cociente >= 2.0) {
-            n = static_cast<int>(std::min(cociente, static_cast<double>(kMaxDovelasSeccion)));
-        }
+        const int n = NumeroDovelas(W, ancho);
         const double b = W / n;
         const double gL = s.esquinas[0].Y;
         const double gR = s.esquinas[1].Y;
@@ -225,8 +242,9 @@ void CalcularDovelasJanbu(const Estudio& e, ResultadoJanbu& r) {
             d.seccion = static_cast<int>(si) + 1;
             d.k = k;
             d.numero = ++numero;
-            d.xl = s.x1 + b * (k - 1);
-            d.xr = d.xl + b;
+            // Neighbouring slices share one abscissa, and the last ends on the section's end.
+            d.xl = k == 1 ? s.x1 : s.x1 + b * (k - 1);
+            d.xr = k == n ? s.x2 : s.x1 + b * k;
             d.b = b;
             d.gl = gL + dg * (k - 1);
             d.gr = d.gl + dg;
@@ -262,6 +280,18 @@ void CalcularDovelasJanbu(const Estudio& e, ResultadoJanbu& r) {
             const double carga = CargaVerticalEn(e, d.xl, d.xr, &faja);
             d.cargaFaja = faja;
             d.p = gamma * d.h + (carga + Pv) / b;
+            if (s.sueloArriba >= 0) {
+                // The base runs along an interface: the weaker of the soils above and below it
+                // at this slice's effective normal stress.
+                const Suelo& otro = e.suelos[static_cast<std::size_t>(s.sueloArriba)];
+                const double tanOtro = std::tan(otro.AnguloFriccion * kGrado);
+                const double sigma = d.p - d.u;
+                if (otro.Cohesion + sigma * tanOtro < d.c + sigma * d.tanPhi) {
+                    d.c = otro.Cohesion;
+                    d.phi = otro.AnguloFriccion;
+                    d.tanPhi = tanOtro;
+                }
+            }
 
             // Horizontal force, positive towards the toe (-x): what drives adds, what holds
             // the mass back subtracts. M is its moment about the base at the right edge.
@@ -336,6 +366,261 @@ void CalcularDovelasJanbu(const Estudio& e, ResultadoJanbu& r) {
     }
 }
 
+namespace {
+
+// n-alpha of every slice and A = A'/n at the factor F; the sum of A.
+double SumaA(const std::vector<DovelaJanbu>& dv, IteracionJanbu& it, double F) {
+    double sA = 0.0;
+    for (std::size_t j = 0; j < dv.size(); ++j) {
+        const double tA = dv[j].tanA;
+        it.n[j] = (1.0 + tA * dv[j].tanPhi / F) / (1.0 + tA * tA);
+        it.A[j] = it.Ap[j] / it.n[j];
+        sA += it.A[j];
+    }
+    return sA;
+}
+
+// The root of F = ΣA(F)/ΣB among the factors at which every n-alpha is positive, nearest to
+// `inicio`, by bracketing and bisection. Successive substitution finds the same root wherever it
+// settles; this serves where it does not (a slope of the equation steeper than one at the root).
+bool RaizFactor(const std::vector<DovelaJanbu>& dv, IteracionJanbu& it, double sB, double inicio,
+                float& F) {
+    // Below the largest -tan(alpha) tan(phi) some n-alpha is not positive.
+    double fmin = 1e-3;
+    for (const DovelaJanbu& d : dv) {
+        fmin = std::max(fmin, -d.tanA * d.tanPhi * (1.0 + 1e-9) + 1e-9);
+    }
+    const double fmax = 1e4;
+    if (!(fmin < fmax)) {
+        return false;
+    }
+    auto h = [&](double f) { return f - SumaA(dv, it, f) / sB; };
+    constexpr int kPuntos = 400;
+    const double razon = std::pow(fmax / fmin, 1.0 / kPuntos);
+    double mejor = std::numeric_limits<double>::quiet_NaN();
+    double fa = fmin;
+    double ha = h(fa);
+    for (int k = 1; k <= kPuntos; ++k) {
+        const double fb = fa * razon;
+        const double hb = h(fb);
+        if (Finito(ha) && Finito(hb) && ((ha <= 0.0 && hb >= 0.0) || (ha >= 0.0 && hb <= 0.0))) {
+            double lo = fa;
+            double hi = fb;
+            double hlo = ha;
+            for (int i = 0; i < 200 && hi - lo > 1e-12 * hi; ++i) {
+                const double med = (lo + hi) / 2.0;
+                const double hm = h(med);
+                if ((hm <= 0.0) == (hlo <= 0.0)) {
+                    lo = med;
+                    hlo = hm;
+                } else {
+                    hi = med;
+                }
+            }
+            const double raiz = (lo + hi) / 2.0;
+            if (!Finito(mejor) || std::fabs(raiz - inicio) < std::fabs(mejor - inicio)) {
+                mejor = raiz;
+            }
+        }
+        fa = fb;
+        ha = hb;
+    }
+    if (!Finito(mejor)) {
+        return false;
+    }
+    F = static_cast<float>(mejor);
+    it.sumaA = SumaA(dv, it, F);
+    it.F = F;
+    return Finito(it.sumaA);
+}
+
+// The inner loop: the factor with the interslice shear held, by successive substitution from
+// `F`. Where substitution grows apart, the root is bracketed instead; false (with the status
+// written) when there is none or a denominator is zero.
+bool FactorConCortantes(const std::vector<DovelaJanbu>& dv, double eps, IteracionJanbu& it,
+                        float& F, Estado& estado, Mensaje& mensaje) {
+    const std::size_t m = dv.size();
+    double sB = 0.0;
+    double sAp = 0.0;
+    for (std::size_t j = 0; j < m; ++j) {
+        it.B[j] = dv[j].B0 + it.dT[j] * dv[j].tanA;
+        it.Ap[j] = dv[j].Ap0 + it.dT[j] * dv[j].tanPhi;
+        sB += it.B[j];
+        sAp += it.Ap[j];
+    }
+    it.sumaB = sB;
+    it.sumaAp = sAp;
+    if (!Finito(sB) || !Finito(sAp)) {
+        estado = Estado::NoConvergente;
+        mensaje = Mensaje::ValorNoFinito;
+        return false;
+    }
+    if (sB == 0.0) {
+        estado = Estado::NoConvergente;
+        mensaje = Mensaje::SumaMotoraNula;
+        return false;
+    }
+    const double inicio = F;
+    double dPrev = 0.0;
+    for (int pasada = 0;; ++pasada) {
+        const float Fb = F;
+        if (Fb == 0.0F) {
+            estado = Estado::NoConvergente;
+            mensaje = Mensaje::DenominadorNulo;
+            return false;
+        }
+        double sA = 0.0;
+        for (std::size_t j = 0; j < m; ++j) {
+            const double tA = dv[j].tanA;
+            const double n = (1.0 + tA * dv[j].tanPhi / Fb) / (1.0 + tA * tA);
+            if (n == 0.0) {
+                estado = Estado::NoConvergente;
+                mensaje = Mensaje::DenominadorNulo;
+                return false;
+            }
+            it.n[j] = n;
+            it.A[j] = it.Ap[j] / n;
+            sA += it.A[j];
+        }
+        it.sumaA = sA;
+        const double Fd = sA / sB;
+        if (!Finito(Fd) || std::fabs(Fd) > kMaxFloat) {
+            estado = Estado::NoConvergente;
+            mensaje = Mensaje::ValorNoFinito;
+            return false;
+        }
+        F = static_cast<float>(Fd);
+        it.F = F;
+        const double d = std::fabs(static_cast<double>(F) - Fb);
+        if ((pasada > 0 && d > dPrev) || pasada + 1 >= kMaxPasadasInternas) {
+            if (sB > 0.0 && RaizFactor(dv, it, sB, inicio, F)) {
+                return true;
+            }
+            estado = Estado::NoConvergente;
+            mensaje = Mensaje::JanbuNoConvergente;
+            return false;
+        }
+        dPrev = d;
+        if (d <= eps) {
+            return true;
+        }
+    }
+}
+
+// Interslice forces from the factor: the normal forces E summed from the toe and the shear
+// forces T at the slice boundaries from the line of thrust (T_m = 0 at the crest). Writes dE,
+// E (keeping the previous E), dEdx, dQdx and `T` (which may be another array than it.T).
+void FuerzasEntreDovelas(const std::vector<DovelaJanbu>& dv, float F, IteracionJanbu& it,
+                         std::vector<double>& T) {
+    const std::size_t m = dv.size();
+    double E = 0.0;
+    double sDE = 0.0;
+    for (std::size_t j = 0; j < m; ++j) {
+        it.Eprev[j] = it.E[j];
+        it.dE[j] = it.B[j] - it.A[j] / F;
+        E += it.dE[j];
+        it.E[j] = E;
+        sDE += it.dE[j];
+    }
+    it.sumaDE = sDE;
+    for (std::size_t j = 0; j + 1 < m; ++j) {
+        const double bb = dv[j].b + dv[j + 1].b;
+        it.dEdx[j] = (it.dE[j] + it.dE[j + 1]) / bb;
+        it.dQdx[j] = (dv[j].Q + dv[j + 1].Q) / bb;
+        // E is summed from the toe, so it is minus the interslice compression; moment
+        // equilibrium of a slice about its base then gives the shear on its right face.
+        T[j] = -it.E[j] * dv[j].tanAt - dv[j].ht * it.dEdx[j] + dv[j].zQ * it.dQdx[j];
+    }
+    it.dEdx[m - 1] = 0.0;
+    it.dQdx[m - 1] = 0.0;
+    T[m - 1] = 0.0;
+}
+
+// Shear differences dT and t = dT / b from the boundary shear forces.
+void DiferenciasCortante(const std::vector<DovelaJanbu>& dv, IteracionJanbu& it) {
+    double Tant = 0.0;
+    double sDT = 0.0;
+    for (std::size_t j = 0; j < dv.size(); ++j) {
+        it.dT[j] = it.T[j] - Tant;
+        Tant = it.T[j];
+        it.t[j] = it.dT[j] / dv[j].b;
+        sDT += it.dT[j];
+    }
+    it.sumaDT = sDT;
+}
+
+// The outer iteration seeks shear forces T that reproduce themselves: T = Φ(T), where Φ solves
+// the factor with T held and recomputes the interslice forces. Plain substitution T <- Φ(T)
+// grows apart wherever Φ stretches some direction by more than one, which the line of thrust
+// does on many ordinary surfaces. Anderson mixing over the last few steps (the least-squares
+// combination of past steps whose change is smallest) settles there as well; its fixed point is
+// the same T = Φ(T), so the solution does not move.
+constexpr int kMemoriaAnderson = 8;
+
+// Least-squares coefficients γ minimising |g - Σ γ_i ΔG_i| (normal equations, k <= 8).
+bool CoeficientesAnderson(const std::vector<std::vector<double>>& dG, int k,
+                          const std::vector<double>& g, std::array<double, kMemoriaAnderson>& gamma) {
+    std::array<std::array<double, kMemoriaAnderson + 1>, kMemoriaAnderson> M{};
+    double traza = 0.0;
+    for (int i = 0; i < k; ++i) {
+        for (int j = 0; j <= i; ++j) {
+            double sum = 0.0;
+            for (std::size_t n = 0; n < g.size(); ++n) {
+                sum += dG[static_cast<std::size_t>(i)][n] * dG[static_cast<std::size_t>(j)][n];
+            }
+            M[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = sum;
+            M[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] = sum;
+        }
+        double sum = 0.0;
+        for (std::size_t n = 0; n < g.size(); ++n) {
+            sum += dG[static_cast<std::size_t>(i)][n] * g[n];
+        }
+        M[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] = sum;
+        traza += M[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)];
+    }
+    if (!(traza > 0.0) || !Finito(traza)) {
+        return false;
+    }
+    for (int i = 0; i < k; ++i) {
+        M[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)] += 1e-12 * traza;
+    }
+    // Gaussian elimination with partial pivoting on the augmented k x (k+1) system.
+    for (int c = 0; c < k; ++c) {
+        int piv = c;
+        for (int r = c + 1; r < k; ++r) {
+            if (std::fabs(M[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]) >
+                std::fabs(M[static_cast<std::size_t>(piv)][static_cast<std::size_t>(c)])) {
+                piv = r;
+            }
+        }
+        std::swap(M[static_cast<std::size_t>(c)], M[static_cast<std::size_t>(piv)]);
+        const double d = M[static_cast<std::size_t>(c)][static_cast<std::size_t>(c)];
+        if (d == 0.0) {
+            return false;
+        }
+        for (int r = c + 1; r < k; ++r) {
+            const double fct = M[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] / d;
+            for (int j = c; j <= k; ++j) {
+                M[static_cast<std::size_t>(r)][static_cast<std::size_t>(j)] -=
+                    fct * M[static_cast<std::size_t>(c)][static_cast<std::size_t>(j)];
+            }
+        }
+    }
+    for (int i = k - 1; i >= 0; --i) {
+        double sum = M[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
+        for (int j = i + 1; j < k; ++j) {
+            sum -= M[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * gamma[static_cast<std::size_t>(j)];
+        }
+        gamma[static_cast<std::size_t>(i)] = sum / M[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)];
+        if (!Finito(gamma[static_cast<std::size_t>(i)])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void ResolverJanbu(const OpcionesCalculo& op, ResultadoJanbu& r) {
     r.iteraciones.clear();
     r.F = 1.0F;
@@ -367,116 +652,129 @@ void ResolverJanbu(const OpcionesCalculo& op, ResultadoJanbu& r) {
                                    &it.Ap, &it.n, &it.A, &it.dE, &it.E}) {
         v->assign(m, 0.0);
     }
+    IteracionJanbu prueba = it;  // the residual check works on a copy
+    std::vector<double> Tnuevo(m, 0.0);
+    std::vector<double> g(m, 0.0);       // Φ(T) - T at the current state
+    std::vector<double> Tprevio(m, 0.0);  // the previous state and its g
+    std::vector<double> gPrevio(m, 0.0);
+    std::vector<std::vector<double>> dX(kMemoriaAnderson, std::vector<double>(m, 0.0));
+    std::vector<std::vector<double>> dG(kMemoriaAnderson, std::vector<double>(m, 0.0));
+    int historia = 0;   // steps kept (at most kMemoriaAnderson)
+    int siguiente = 0;  // slot for the next one
+    std::vector<double> Tmejor(m, 0.0);  // the state with the smallest change so far
+    std::vector<double> gMejor(m, 0.0);
+    double cambioMejor = std::numeric_limits<double>::infinity();
+    float Fmejor = 1.0F;
+    double paso = 1.0;  // fraction of a plain step taken from the best state after a failure
     float F = 1.0F;
     double Fo = 1.0;
     int contador = 0;
+    Estado estado = Estado::NoConvergente;
+    Mensaje mensaje = Mensaje::Ninguno;
+    auto volverAlMejor = [&]() {
+        // Forget the history and take a shorter plain step from the best state.
+        historia = 0;
+        siguiente = 0;
+        paso /= 2.0;
+        for (std::size_t j = 0; j < m; ++j) {
+            it.T[j] = Tmejor[j] + paso * gMejor[j];
+        }
+        DiferenciasCortante(dv, it);
+        F = Fmejor;
+    };
+    int retrocesos = 0;
     for (;;) {
         it.numero = contador;
-        double sB = 0.0;
-        double sAp = 0.0;
-        for (std::size_t j = 0; j < m; ++j) {
-            it.B[j] = dv[j].B0 + it.dT[j] * dv[j].tanA;
-            it.Ap[j] = dv[j].Ap0 + it.dT[j] * dv[j].tanPhi;
-            sB += it.B[j];
-            sAp += it.Ap[j];
-        }
-        it.sumaB = sB;
-        it.sumaAp = sAp;
-        if (!Finito(sB) || !Finito(sAp)) {
-            termina(Estado::NoConvergente, Mensaje::ValorNoFinito);
-            return;
-        }
-        if (sB == 0.0) {
-            termina(Estado::NoConvergente, Mensaje::SumaMotoraNula);
-            return;
-        }
-
-        // Inner loop on the factor with the interslice forces held.
-        double dPrev = 0.0;
-        for (int pasada = 0;; ++pasada) {
-            const float Fb = F;
-            if (Fb == 0.0F) {
-                termina(Estado::NoConvergente, Mensaje::DenominadorNulo);
+        const bool hayFactor = FactorConCortantes(dv, eps, it, F, estado, mensaje);
+        if (!hayFactor) {
+            if (contador == 0 || ++retrocesos > 40) {
+                r.F = F;
+                termina(estado, mensaje);
                 return;
             }
-            double sA = 0.0;
-            for (std::size_t j = 0; j < m; ++j) {
-                const double tA = dv[j].tanA;
-                const double n = (1.0 + tA * dv[j].tanPhi / Fb) / (1.0 + tA * tA);
-                if (n == 0.0) {
-                    termina(Estado::NoConvergente, Mensaje::DenominadorNulo);
-                    return;
-                }
-                it.n[j] = n;
-                it.A[j] = it.Ap[j] / n;
-                sA += it.A[j];
-            }
-            it.sumaA = sA;
-            const double Fd = sA / sB;
-            if (!Finito(Fd) || std::fabs(Fd) > kMaxFloat) {
-                termina(Estado::NoConvergente, Mensaje::ValorNoFinito);
-                return;
-            }
-            F = static_cast<float>(Fd);
-            r.F = F;
-            it.F = F;
-            const double d = std::fabs(static_cast<double>(F) - Fb);
-            if (pasada > 0 && d > dPrev) {
-                termina(Estado::NoConvergente, Mensaje::JanbuNoConvergente);
-                return;
-            }
-            dPrev = d;
-            if (d <= eps) {
-                break;
-            }
-            if (pasada + 1 >= kMaxPasadasInternas) {
-                termina(Estado::NoConvergente, Mensaje::JanbuNoConvergente);
-                return;
-            }
+            volverAlMejor();
+            continue;
         }
+        r.F = F;
         r.contador = contador;
-
         if (std::fabs(Fo - F) <= eps) {
-            if (op.modoTabla) {
-                r.iteraciones.push_back(it);
+            // The factor has settled; it is the solution only when the interslice forces it
+            // implies give it back: one plain step from here must not move it.
+            std::copy(it.B.begin(), it.B.end(), prueba.B.begin());
+            std::copy(it.A.begin(), it.A.end(), prueba.A.begin());
+            std::copy(it.E.begin(), it.E.end(), prueba.E.begin());
+            FuerzasEntreDovelas(dv, F, prueba, prueba.T);
+            DiferenciasCortante(dv, prueba);
+            float Fr = F;
+            Estado e2 = estado;
+            Mensaje m2 = mensaje;
+            if (FactorConCortantes(dv, eps, prueba, Fr, e2, m2) &&
+                std::fabs(static_cast<double>(Fr) - F) <= eps) {
+                if (op.modoTabla) {
+                    r.iteraciones.push_back(it);
+                }
+                termina(Estado::Convergido, Mensaje::Ninguno);
+                return;
             }
-            termina(Estado::Convergido, Mensaje::Ninguno);
-            return;
         }
         Fo = F;
 
-        // Interslice normal forces E, then the shear forces T from the line of thrust.
-        double E = 0.0;
-        double sDE = 0.0;
+        // Interslice forces and the change they ask of the shear forces.
+        FuerzasEntreDovelas(dv, F, it, Tnuevo);
+        double cambio = 0.0;
         for (std::size_t j = 0; j < m; ++j) {
-            it.Eprev[j] = it.E[j];
-            it.dE[j] = it.B[j] - it.A[j] / F;
-            E += it.dE[j];
-            it.E[j] = E;
-            sDE += it.dE[j];
+            g[j] = Tnuevo[j] - it.T[j];
+            cambio = std::max(cambio, std::fabs(g[j]));
         }
-        for (std::size_t j = 0; j + 1 < m; ++j) {
-            const double bb = dv[j].b + dv[j + 1].b;
-            it.dEdx[j] = (it.dE[j] + it.dE[j + 1]) / bb;
-            it.dQdx[j] = (dv[j].Q + dv[j + 1].Q) / bb;
-            // E is summed from the toe, so it is minus the interslice compression; moment
-            // equilibrium of a slice about its base then gives the shear on its right face.
-            it.T[j] = -it.E[j] * dv[j].tanAt - dv[j].ht * it.dEdx[j] + dv[j].zQ * it.dQdx[j];
+        if (!Finito(cambio)) {
+            if (++retrocesos > 40) {
+                termina(Estado::NoConvergente, Mensaje::ValorNoFinito);
+                return;
+            }
+            volverAlMejor();
+            continue;
         }
-        it.dEdx[m - 1] = 0.0;
-        it.dQdx[m - 1] = 0.0;
+        if (cambio < cambioMejor) {
+            cambioMejor = cambio;
+            Fmejor = F;
+            std::copy(it.T.begin(), it.T.end(), Tmejor.begin());
+            std::copy(g.begin(), g.end(), gMejor.begin());
+        } else if (cambio > 1e3 * cambioMejor + 1e-9) {
+            // Far worse than the best state: the history no longer describes the equations.
+            if (++retrocesos > 40) {
+                termina(Estado::NoConvergente, Mensaje::JanbuNoConvergente);
+                return;
+            }
+            volverAlMejor();
+            continue;
+        }
+        if (contador > 0) {
+            std::vector<double>& x = dX[static_cast<std::size_t>(siguiente)];
+            std::vector<double>& y = dG[static_cast<std::size_t>(siguiente)];
+            for (std::size_t j = 0; j < m; ++j) {
+                x[j] = it.T[j] - Tprevio[j];
+                y[j] = g[j] - gPrevio[j];
+            }
+            siguiente = (siguiente + 1) % kMemoriaAnderson;
+            historia = std::min(historia + 1, kMemoriaAnderson);
+        }
+        std::copy(it.T.begin(), it.T.end(), Tprevio.begin());
+        std::copy(g.begin(), g.end(), gPrevio.begin());
+        std::array<double, kMemoriaAnderson> gamma{};
+        const bool mezcla = historia > 0 && CoeficientesAnderson(dG, historia, g, gamma);
+        for (std::size_t j = 0; j < m; ++j) {
+            double t = it.T[j] + g[j];
+            if (mezcla) {
+                for (int i = 0; i < historia; ++i) {
+                    t -= gamma[static_cast<std::size_t>(i)] *
+                         (dX[static_cast<std::size_t>(i)][j] + dG[static_cast<std::size_t>(i)][j]);
+                }
+            }
+            it.T[j] = t;
+        }
         it.T[m - 1] = 0.0;
-        double Tant = 0.0;
-        double sDT = 0.0;
-        for (std::size_t j = 0; j < m; ++j) {
-            it.dT[j] = it.T[j] - Tant;
-            Tant = it.T[j];
-            it.t[j] = it.dT[j] / dv[j].b;
-            sDT += it.dT[j];
-        }
-        it.sumaDE = sDE;
-        it.sumaDT = sDT;
-        if (!Finito(sDE) || !Finito(sDT)) {
+        DiferenciasCortante(dv, it);
+        if (!Finito(it.sumaDE) || !Finito(it.sumaDT)) {
             termina(Estado::NoConvergente, Mensaje::ValorNoFinito);
             return;
         }
