@@ -280,13 +280,22 @@ class Salida(unittest.TestCase):
         self.assertGreater(row, 0.97 * (w - 2 * left - 4))
 
     def test_report_that_cannot_be_written(self):
-        target = os.path.join(self.tmp, "no", "such", "r.pdf")
-        r = self.run_batch("janbu", "--report", target)
-        self.assertEqual(r.returncode, 1)
-        lines = r.stderr.strip().splitlines()
-        self.assertEqual(len(lines), 1, r.stderr)
-        self.assertIn(target, lines[0])
+        for target in (os.path.join(self.tmp, "no", "such", "r.pdf"), self.tmp):
+            r = self.run_batch("janbu", "--report", target)
+            self.assertEqual(r.returncode, 1)
+            lines = r.stderr.strip().splitlines()
+            self.assertEqual(len(lines), 1, r.stderr)
+            self.assertIn(target, lines[0])
         self.assertFalse(os.path.exists(os.path.join(self.tmp, "no")))
+        self.assertEqual([f for f in os.listdir(self.tmp) if not f.startswith("home_")], [])
+        # An existing report is replaced whole.
+        target = os.path.join(self.tmp, "r.pdf")
+        with open(target, "w") as f:
+            f.write("old")
+        self.assertEqual(self.run_batch("janbu", "--report", target).returncode, 0)
+        with open(target, "rb") as f:
+            self.assertEqual(f.read(5), b"%PDF-")
+        self.assertEqual(sorted(f for f in os.listdir(self.tmp) if not f.startswith("home_")), ["r.pdf"])
 
 
 if __name__ == "__main__":

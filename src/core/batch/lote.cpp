@@ -12,6 +12,7 @@
 #include "analysis/tabla.h"
 #include "model/archivo.h"
 #include "output/dxf.h"
+#include "output/grilla.h"
 
 namespace talud {
 
@@ -105,6 +106,7 @@ struct Linea {
     int iteraciones = 0;
     std::string dovelas;  // JSON of sections and slices, with --slices
     std::string tabla;    // the calculation table, with --table
+    TablaCalculo celdas;  // the same as cells, with --export-table
 };
 
 std::string seccionesJson(const std::vector<Seccion>& ss) {
@@ -183,17 +185,19 @@ std::vector<Linea> calcular(Estudio& e, Programa prog, const OpcionesLote& ol) {
     OpcionesCalculo op;
     op.epsilon = ol.epsilon;
     op.maxIteraciones = kMaxIteracionesLote;
-    op.modoTabla = ol.dovelas || ol.tabla;
+    const bool exportar = !ol.exportarTabla.empty();
+    op.modoTabla = ol.dovelas || ol.tabla || exportar;
     std::vector<Linea> lineas;
     if (prog == Programa::Bishop) {
         auto una = [&](const std::string& id) {
             ResultadoBishop r = CalcularFSBishop(e, op);
-            Linea l{id, {}, false, r.estado, r.mensaje, r.nombre, r.F, r.iteraciones, {}, {}};
+            Linea l{id, {}, false, r.estado, r.mensaje, r.nombre, r.F, r.iteraciones, {}, {}, {}};
             if (ol.dovelas) {
                 l.dovelas = dovelasBishopJson(r);
             }
-            if (ol.tabla) {
-                l.tabla = TextoTabulado(TablaBishop(e, r, ol.ingles));
+            if (ol.tabla || exportar) {
+                l.celdas = TablaBishop(e, r, ol.ingles);
+                l.tabla = TextoTabulado(l.celdas);
             }
             lineas.push_back(std::move(l));
         };
@@ -209,12 +213,13 @@ std::vector<Linea> calcular(Estudio& e, Programa prog, const OpcionesLote& ol) {
     } else {
         auto una = [&](const std::string& id, const std::string& nombre, bool conNombre) {
             ResultadoJanbu r = CalcularFSJanbu(e, op);
-            Linea l{id, nombre, conNombre, r.estado, r.mensaje, r.nombre, r.F, r.contador, {}, {}};
+            Linea l{id, nombre, conNombre, r.estado, r.mensaje, r.nombre, r.F, r.contador, {}, {}, {}};
             if (ol.dovelas) {
                 l.dovelas = dovelasJanbuJson(r);
             }
-            if (ol.tabla) {
-                l.tabla = TextoTabulado(TablaJanbu(r, ol.ingles));
+            if (ol.tabla || exportar) {
+                l.celdas = TablaJanbu(r, ol.ingles);
+                l.tabla = TextoTabulado(l.celdas);
             }
             lineas.push_back(std::move(l));
         };
@@ -227,6 +232,58 @@ std::vector<Linea> calcular(Estudio& e, Programa prog, const OpcionesLote& ol) {
         e.superficies[0].linea = actual;
     }
     return lineas;
+}
+
+// Whether `s` ends in `fin`, letters compared without regard to case.
+bool terminaEn(const std::string& s, const std::string& fin) {
+    if (s.size() < fin.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < fin.size(); ++i) {
+        const char a = s[s.size() - fin.size() + i];
+        const char b = fin[i];
+        if ((a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) != b) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The calculation tables as a text file (the current surface) or a workbook (every surface
+// computed, the current one first). Returns an empty string on success, else the reason.
+std::string exportarTablas(const std::vector<Linea>& lineas, Programa prog, const OpcionesLote& op) {
+    const std::string& ruta = op.exportarTabla;
+    if (terminaEn(ruta, ".txt")) {
+        if (lineas.empty() || lineas[0].estado != Estado::Convergido) {
+            return "the current surface has no calculation table";
+        }
+        ParametrosGrilla par;
+        par.rutaExportacion = ruta.substr(0, ruta.size() - 4) + ".xlsx";
+        const std::string fallo = ExportarTextoGrilla(GrillaDeTabla(lineas[0].celdas, prog), par, ruta);
+        return fallo.empty() ? std::string() : "cannot write " + fallo;
+    }
+    std::vector<HojaLibro> hojas;
+    for (const Linea& l : lineas) {
+        if (l.estado != Estado::Convergido) {
+            continue;
+        }
+        std::string nombre;
+        if (l.superficie == "current") {
+            nombre = op.ingles ? "Current" : "Actual";
+        } else if (prog == Programa::Janbu && !l.nombre.empty()) {
+            nombre = l.nombre;
+        } else {
+            nombre = (prog == Programa::Bishop ? (op.ingles ? "Circle " : "Círculo ")
+                                               : (op.ingles ? "Surface " : "Superficie ")) +
+                     l.superficie;
+        }
+        hojas.push_back({nombre, GrillaDeTabla(l.celdas, prog)});
+    }
+    if (hojas.empty()) {
+        return "no surface has a calculation table";
+    }
+    const std::string motivo = EscribirLibro(ruta, hojas);
+    return motivo.empty() ? std::string() : "cannot write the workbook (" + motivo + ")";
 }
 
 bool conFactor(Estado s) { return s == Estado::Convergido || s == Estado::NoConvergente || s == Estado::Cancelado; }
@@ -270,6 +327,18 @@ bool LeerArgumentosLote(const std::vector<std::string>& args, OpcionesLote& op, 
             }
         } else if (a == "--dxf") {
             if (!valor(op.dxf)) {
+                return false;
+            }
+        } else if (a == "--export-table") {
+            if (!valor(op.exportarTabla)) {
+                return false;
+            }
+            if (!terminaEn(op.exportarTabla, ".txt") && !terminaEn(op.exportarTabla, ".xlsx")) {
+                error = "--export-table expects a file ending in .txt or .xlsx, not " + op.exportarTabla;
+                return false;
+            }
+        } else if (a == "--print-table") {
+            if (!valor(op.imprimirTabla)) {
                 return false;
             }
         } else if (a == "--size") {
@@ -344,7 +413,8 @@ void EscribirResumen(std::ostream& out, const Estudio& e, const std::string& ver
 
 int EjecutarLote(const std::vector<std::string>& args, Programa prog, std::ostream& out,
                  std::ostream& err, const ExportadorImagen& imagen, double epsilonPreferencias,
-                 const ExportadorInforme& informe, const std::vector<bool>& verPreferencias) {
+                 const ImpresorTablas& impresor, const ExportadorInforme& informe,
+                 const std::vector<bool>& verPreferencias) {
     const char* programa = nombrePrograma(prog);
     OpcionesLote op;
     op.epsilon = epsilonPreferencias > 0.0 ? epsilonPreferencias : 0.01;
@@ -352,7 +422,7 @@ int EjecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
     if (!LeerArgumentosLote(args, op, error)) {
         err << programa << ": " << error << "\n"
             << "usage: " << programa
-            << " --batch STUDY.KSL [--summary] [--json [--slices]] [--table] [--epsilon E] [--save OUT.KSL]"
+            << " --batch STUDY.KSL [--summary] [--json [--slices]] [--table] [--export-table OUT.txt|OUT.xlsx] [--print-table OUT.pdf] [--epsilon E] [--save OUT.KSL]"
                " [--picture OUT.png [--size WxH]] [--report OUT.pdf] [--dxf OUT.DXF] [--lang en|es]\n";
         return 2;
     }
@@ -403,8 +473,27 @@ int EjecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
             return 1;
         }
     }
-    const bool soloArchivo =
-        !op.guardar.empty() || !op.imagen.empty() || !op.dxf.empty() || !op.informe.empty();
+    if (!op.imprimirTabla.empty()) {
+        if (!impresor) {
+            err << programa << ": this build cannot print\n";
+            return 2;
+        }
+        const std::string motivo = impresor(e, prog, op);
+        if (!motivo.empty()) {
+            err << programa << ": " << op.imprimirTabla << ": " << motivo << "\n";
+            return 1;
+        }
+    }
+    if (!op.exportarTabla.empty()) {
+        const std::string motivo = exportarTablas(calcular(e, prog, op), prog, op);
+        if (!motivo.empty()) {
+            err << programa << ": " << op.exportarTabla << ": " << motivo << "\n";
+            return 1;
+        }
+    }
+    const bool soloArchivo = !op.guardar.empty() || !op.imagen.empty() ||
+                             !op.exportarTabla.empty() || !op.imprimirTabla.empty() ||
+                             !op.dxf.empty() || !op.informe.empty();
     if (op.resumen || (soloArchivo && !op.json)) {
         if (op.resumen || op.guardar.empty()) {
             out << "file: " << op.archivo << "\n";

@@ -24,6 +24,8 @@ struct OpcionesLote {
     bool dovelas = false;       // --slices
     bool resumen = false;       // --summary: only the study's summary
     bool tabla = false;         // --table: the calculation table of each surface, tab-separated
+    std::string exportarTabla;  // --export-table OUT.txt | OUT.xlsx
+    std::string imprimirTabla;  // --print-table OUT.pdf
     bool ingles = false;        // --lang en
     double epsilon = 0.01;      // --epsilon E, else the user's settings
     bool epsilonDado = false;
@@ -38,6 +40,11 @@ bool LeerArgumentosLote(const std::vector<std::string>& args, OpcionesLote& op, 
 using ExportadorImagen =
     std::function<std::string(Estudio& e, Programa prog, const OpcionesLote& op)>;
 
+// Prints the calculation tables of every saved surface to the PDF file `op.imprimirTabla`;
+// provided by the GUI library. Returns an empty string on success, else the reason.
+using ImpresorTablas =
+    std::function<std::string(Estudio& e, Programa prog, const OpcionesLote& op)>;
+
 // Prints the report (data and solution, drawing and tables of every saved surface) to a PDF
 // file; provided by the GUI library. Returns an empty string on success, else the reason.
 using ExportadorInforme = ExportadorImagen;
@@ -46,7 +53,8 @@ using ExportadorInforme = ExportadorImagen;
 // `verPreferencias` are the view switches of the user's settings (the DXF labels).
 int EjecutarLote(const std::vector<std::string>& args, Programa prog, std::ostream& out,
                  std::ostream& err, const ExportadorImagen& imagen = {},
-                 double epsilonPreferencias = 0.01, const ExportadorInforme& informe = {},
+                 double epsilonPreferencias = 0.01, const ImpresorTablas& impresor = {},
+                 const ExportadorInforme& informe = {},
                  const std::vector<bool>& verPreferencias = {});
 
 // Short text summary of a study (file version, titles, counts, axes).

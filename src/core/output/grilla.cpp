@@ -326,6 +326,12 @@ int decimales(std::string_view t) {
 
 std::string EscribirLibro(const std::string& archivo, const std::vector<HojaLibro>& hojas) {
     const std::string temporal = temporalJunto(archivo);
+    // A folder that cannot be written is found here, before the library reports it on its own.
+    if (std::FILE* prueba = std::fopen(temporal.c_str(), "wbx")) {
+        std::fclose(prueba);
+    } else {
+        return "the folder cannot be written";
+    }
     lxw_workbook* libro = workbook_new(temporal.c_str());
     if (libro == nullptr) {
         return "cannot create the workbook";

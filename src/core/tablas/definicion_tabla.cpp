@@ -321,6 +321,11 @@ DefinicionTabla TablaPropiedades(const Estudio& e, Programa prog, bool ingles) {
                   {txt(ingles, " Angulo de Fricción ", " Friction Angle "), 0, Alineacion::Derecha,
                    'D', 6}};
     d.ordenable = false;
+    if (prog == Programa::Janbu) {
+        // janbu sizes every column by its heading.
+        d.columnas[0].ancho = 0;
+        d.columnas[1].ancho = 0;
+    }
     const auto capas = e.interfaces.size() + 1;
     d.filas = static_cast<int>(capas) + 1;
     d.celdas.assign(static_cast<std::size_t>(d.filas), std::vector<std::string>(5));

@@ -16,7 +16,7 @@
 #include "analysis/tabla.h"
 #include "geometry/geometria.h"
 #include "output/grilla.h"
-#include "output/imprimir_grilla.h"
+#include "output/tablas_sf.h"
 #include "shell/calculo.h"
 #include "shell/textos.h"
 
@@ -437,40 +437,22 @@ void Trabajo::ImprimirDibujo(const EleccionImpresion& el) {
 }
 
 void Trabajo::ImprimirTablasSF(const std::vector<int>& sfs) {
-    SuperficieGuardada guardada(m_e, m_prog);
-    OpcionesCalculo op = Opciones(m_ctx);
-    op.modoTabla = true;
-    bool primera = true;
-    for (const int n : sfs) {
-        if (!guardada.elegir(n)) {
-            continue;
-        }
-        TablaCalculo t;
-        if (m_prog == Programa::Bishop) {
-            const ResultadoBishop r = CalcularFSBishop(m_e, op);
-            t = TablaBishop(m_e, r, m_ctx.ingles);
-        } else {
-            const ResultadoJanbu r = CalcularFSJanbu(m_e, op);
-            t = TablaJanbu(r, m_ctx.ingles);
-        }
-        if (!primera) {
-            m_imp.newPage();
-        }
-        primera = false;
-        // The table as its window prints it, with its title block, inside the print margins.
-        const Grilla g = GrillaDeTabla(t, m_prog);
-        ParametrosGrilla par;
-        const auto& m = m_ctx.pref.margenes;
-        par.margenIzquierdo = CentimetrosATwips(m[0]);
-        par.margenDerecho = CentimetrosATwips(m[1]);
-        par.margenSuperior = CentimetrosATwips(m[2]);
-        par.margenInferior = CentimetrosATwips(m[3]);
-        BloqueTitulo titulo;
-        titulo.lineas = LineasTituloTabla(m_prog, m_ctx.ingles, m_ctx.usuario, m_e, m_ctx.ruta);
-        m_p.save();
-        ImprimirGrilla(m_p, m_imp, g, par, &titulo);
-        m_p.restore();
-    }
+    // The tables as their window prints them, each with its title block, in the print margins.
+    OpcionesTablasSF op;
+    op.prog = m_prog;
+    op.ingles = m_ctx.ingles;
+    op.epsilon = Opciones(m_ctx).epsilon;
+    op.usuario = m_ctx.usuario;
+    op.rutaEstudio = m_ctx.ruta;
+    op.fuenteTitulo = Q(m_ctx.pref.fuenteNombre);
+    const auto& m = m_ctx.pref.margenes;
+    op.parametros.margenIzquierdo = CentimetrosATwips(m[0]);
+    op.parametros.margenDerecho = CentimetrosATwips(m[1]);
+    op.parametros.margenSuperior = CentimetrosATwips(m[2]);
+    op.parametros.margenInferior = CentimetrosATwips(m[3]);
+    m_p.save();
+    talud::gui::ImprimirTablasSF(m_p, m_imp, m_e, op, sfs);
+    m_p.restore();
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 #include "shell/arranque.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPainter>
 #include <QPrinter>
@@ -13,6 +16,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -24,6 +28,7 @@
 #include "canvas/escena.h"
 #include "geometry/geometria.h"
 #include "output/informe.h"
+#include "output/tablas_sf.h"
 #include "shell/avisos.h"
 #include "shell/calculo.h"
 #include "shell/bienvenida.h"
@@ -66,7 +71,7 @@ int EjecutarLoteGui(int argc, char** argv, Programa prog) {
     bool imagen = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a(argv[i]);
-        imagen = imagen || a == "--picture" || a == "--report";
+        imagen = imagen || a == "--picture" || a == "--report" || a == "--print-table";
     }
     CarpetaEjecucion();
     // Only a picture needs the (offscreen) graphics platform.
@@ -88,6 +93,7 @@ int EjecutarLoteGui(int argc, char** argv, Programa prog) {
     std::vector<bool> ver = pref.ver;
     ver.resize(static_cast<std::size_t>(NumeroSwitchesVer(prog)), false);
     return EjecutarLote(args, prog, std::cout, std::cerr, CrearExportador(pref), pref.epsilon,
+                        CrearImpresorTablas(pref, LeerNombreUsuario(DirectorioUsuario())),
                         CrearExportadorInforme(pref), ver);
 }
 
@@ -153,9 +159,14 @@ ExportadorImagen CrearExportador(const Preferencias& pref) {
 
 ExportadorInforme CrearExportadorInforme(const Preferencias& pref) {
     return [pref](Estudio& e, Programa prog, const OpcionesLote& op) -> std::string {
+        // Printed beside the target and renamed over it: a failed job leaves no partial file.
+        const QFileInfo destino(QString::fromStdString(op.informe));
+        const QString temporal = destino.absoluteDir().filePath(QStringLiteral(".~") +
+                                                                destino.fileName() +
+                                                                QStringLiteral(".tmp"));
         QPrinter impresora(QPrinter::HighResolution);
         impresora.setOutputFormat(QPrinter::PdfFormat);
-        impresora.setOutputFileName(QString::fromStdString(op.informe));
+        impresora.setOutputFileName(temporal);
         ContextoImpresion ctx;
         ctx.prog = prog;
         ctx.ingles = op.ingles;
@@ -185,7 +196,13 @@ ExportadorInforme CrearExportadorInforme(const Preferencias& pref) {
         el.tablas = true;
         el.grosor = pref.grosorLineaSuperficie;
         QString error;
-        if (!ImprimirEstudio(impresora, e, ctx, el, error)) {
+        if (destino.isDir() || !ImprimirEstudio(impresora, e, ctx, el, error)) {
+            QFile::remove(temporal);
+            return "cannot write the PDF file";
+        }
+        if (std::rename(QFile::encodeName(temporal).constData(),
+                        QFile::encodeName(destino.absoluteFilePath()).constData()) != 0) {
+            QFile::remove(temporal);
             return "cannot write the PDF file";
         }
         return {};

@@ -194,12 +194,20 @@ void VentanaPrincipal::crearMenus() {
     connect(accion(editar, "mnuInvertiHorizontal", "Invertir Horizontalmente",
                    "Invert Horizontally"),
             &QAction::triggered, this, &VentanaPrincipal::InvertirHorizontalmente);
+    connect(accion(editar, "mnuEditarTabla", "&Tabla de Coordenadas", "Coordinate &Table",
+                   QKeySequence(Qt::CTRL | Qt::Key_T)),
+            &QAction::triggered, this, [this] { AbrirTabla(herramienta()); });
+    connect(accion(editar, "mnuTablaPropiedades", "&Tabla Global", "Global &Table"),
+            &QAction::triggered, this, &VentanaPrincipal::TablaPropiedades);
 
     QMenu* herr = barra->addMenu(Tx(m_ingles, "&Herramientas", "Tools"));
     herr->setObjectName(QStringLiteral("mnuHerramientas"));
     connect(accion(herr, "mnuFactorSeguridad", "Factor de Seguridad", " Security &Factor ",
                    QKeySequence(Qt::CTRL | Qt::Key_K)),
             &QAction::triggered, this, &VentanaPrincipal::FactorSeguridad);
+    connect(accion(herr, "mnuTablaCalculo", "Ta&bla de Cálculo", "Calculation Ta&ble",
+                   QKeySequence(Qt::CTRL | Qt::Key_B)),
+            &QAction::triggered, this, &VentanaPrincipal::MostrarTablaCalculo);
     connect(accion(herr, "mnuCopiarDibujo", "Copiar Dibujo", "Copiar Dibujo"), &QAction::triggered,
             this, &VentanaPrincipal::CopiarDibujo);
 

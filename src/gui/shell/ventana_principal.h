@@ -41,6 +41,12 @@ public:
     void Fuente();
     void InvertirHorizontalmente();
     void FactorSeguridad();
+    // `mnuEditarTabla` (Ctrl+T): the coordinate table of the entity of editing tool `herramienta`.
+    void AbrirTabla(int herramienta);
+    // `mnuTablaPropiedades`: the soil properties of every layer in one table.
+    void TablaPropiedades();
+    // `mnuTablaCalculo` (Ctrl+B): the calculation table of the current failure surface.
+    void MostrarTablaCalculo();
     void CopiarDibujo();
     void AcercaDe();
     // Output commands (output/comandos_salida.cpp): "&Imprimir", "E&xportar DXF" and the margins.

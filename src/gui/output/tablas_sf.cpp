@@ -1,0 +1,142 @@
+// The calculation tables of saved failure surfaces on one print job.
+#include "output/tablas_sf.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
+
+#include "analysis/bishop.h"
+#include "analysis/janbu.h"
+#include "output/imprimir_grilla.h"
+#include "shell/textos.h"
+
+namespace talud::gui {
+
+bool TablaActual(Estudio& e, const OpcionesTablasSF& op, TablaCalculo& tabla) {
+    OpcionesCalculo oc;
+    oc.epsilon = op.epsilon;
+    oc.modoTabla = true;
+    oc.maxIteraciones = kMaxIteracionesLote;
+    if (op.prog == Programa::Bishop) {
+        const ResultadoBishop r = CalcularFSBishop(e, oc);
+        if (!r.convergido()) {
+            return false;
+        }
+        tabla = TablaBishop(e, r, op.ingles);
+    } else {
+        const ResultadoJanbu r = CalcularFSJanbu(e, oc);
+        if (!r.convergido()) {
+            return false;
+        }
+        tabla = TablaJanbu(r, op.ingles);
+    }
+    return true;
+}
+
+int ImprimirTablasSF(QPainter& p, QPrinter& impresora, Estudio& e, const OpcionesTablasSF& op,
+                     const std::vector<int>& elegidas, bool nuevaPaginaAntes) {
+    const CirculoFalla circulo = e.circulo;
+    const ArcoDeFalla arco = e.arco;
+    const Polilinea linea = e.superficieActual().linea;
+    int impresas = 0;
+    for (const int k : elegidas) {
+        if (op.prog == Programa::Bishop) {
+            if (k < 1 || k > static_cast<int>(e.circulosGuardados.size())) {
+                continue;
+            }
+            e.circulo = e.circulosGuardados[static_cast<std::size_t>(k - 1)];
+        } else {
+            if (k < 1 || k >= static_cast<int>(e.superficies.size())) {
+                continue;
+            }
+            e.superficieActual().linea = e.superficies[static_cast<std::size_t>(k)].linea;
+        }
+        TablaCalculo t;
+        if (!TablaActual(e, op, t)) {
+            continue;
+        }
+        if (impresas > 0 || nuevaPaginaAntes) {
+            impresora.newPage();
+        }
+        Grilla g = GrillaDeTabla(t, op.prog);
+        ParametrosGrilla par = op.parametros;
+        par.primeraFila = 0;
+        par.ultimaFila = g.filas() - 1;
+        par.primeraColumna = 0;
+        par.ultimaColumna = g.columnas() - 1;
+        MedirGrilla(g, QFont(Q(par.fuente), std::max(1, par.tamano)));
+        const BloqueTitulo titulo{op.fuenteTitulo,
+                                  LineasTituloTabla(op.prog, op.ingles, op.usuario, e, op.rutaEstudio)};
+        ImprimirGrilla(p, impresora, g, par, &titulo);
+        ++impresas;
+    }
+    e.circulo = circulo;
+    e.arco = arco;
+    e.superficieActual().linea = linea;
+    return impresas;
+}
+
+ImpresorTablas CrearImpresorTablas(const Preferencias& pref, const QString& usuario) {
+    return [pref, usuario](Estudio& e, Programa prog, const OpcionesLote& ol) -> std::string {
+        std::vector<int> todas;
+        const int n = prog == Programa::Bishop ? static_cast<int>(e.circulosGuardados.size())
+                                               : static_cast<int>(e.superficies.size()) - 1;
+        for (int k = 1; k <= n; ++k) {
+            todas.push_back(k);
+        }
+        if (todas.empty()) {
+            return "the study has no saved failure surface";
+        }
+        OpcionesTablasSF op;
+        op.prog = prog;
+        op.ingles = ol.ingles;
+        op.epsilon = ol.epsilon;
+        op.usuario = usuario;
+        const QString archivo = QString::fromStdString(ol.archivo);
+        const int punto = archivo.lastIndexOf(QLatin1Char('.'));
+        op.rutaEstudio = punto > archivo.lastIndexOf(QLatin1Char('/')) ? archivo.left(punto) : archivo;
+        op.fuenteTitulo = QString::fromStdString(pref.fuenteNombre);
+        op.parametros.margenIzquierdo = CentimetrosATwips(pref.margenes[0]);
+        op.parametros.margenDerecho = CentimetrosATwips(pref.margenes[1]);
+        op.parametros.margenSuperior = CentimetrosATwips(pref.margenes[2]);
+        op.parametros.margenInferior = CentimetrosATwips(pref.margenes[3]);
+        const QString destino = QString::fromStdString(ol.imprimirTabla);
+        const QFileInfo fi(destino);
+        const QString temporal = fi.absoluteDir().filePath(QStringLiteral(".~") + fi.fileName() + QStringLiteral(".tmp"));
+        int impresas = 0;
+        {
+            QFile prueba(temporal);
+            if (!prueba.open(QIODevice::WriteOnly)) {
+                return "cannot write the file";
+            }
+            prueba.close();
+            QPrinter impresora(QPrinter::HighResolution);
+            impresora.setOutputFormat(QPrinter::PdfFormat);
+            impresora.setOutputFileName(temporal);
+            QPainter p;
+            if (!p.begin(&impresora)) {
+                QFile::remove(temporal);
+                return "cannot write the file";
+            }
+            impresas = ImprimirTablasSF(p, impresora, e, op, todas);
+            if (!p.end()) {
+                QFile::remove(temporal);
+                return "cannot write the file";
+            }
+        }
+        if (impresas == 0) {
+            QFile::remove(temporal);
+            return "no saved surface has a calculation table";
+        }
+        QFile::remove(destino);
+        if (!QFile::rename(temporal, destino)) {
+            QFile::remove(temporal);
+            return "cannot write the file";
+        }
+        return {};
+    };
+}
+
+}  // namespace talud::gui
