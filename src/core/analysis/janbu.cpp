@@ -556,6 +556,15 @@ void DiferenciasCortante(const std::vector<DovelaJanbu>& dv, IteracionJanbu& it)
 // combination of past steps whose change is smallest) settles there as well; its fixed point is
 // the same T = Φ(T), so the solution does not move.
 constexpr int kMemoriaAnderson = 8;
+// Largest number of slices for which the shear forces are solved directly when the iteration
+// does not settle (a dense system: memory and time grow with the square and cube of it).
+constexpr std::size_t kMaxDovelasSolucionDirecta = 600;
+// Steps taken back before the iteration gives up, and outer iterations before the direct
+// solution is tried: the iteration settles in a few dozen where it settles at all.
+constexpr int kRetrocesosMaximos = 40;
+constexpr int kIteracionesAntesDeResolver = 300;
+// A factor this close to zero is a collapse of the iteration, not a solution.
+constexpr double kFactorColapsado = 1e-3;
 
 // Least-squares coefficients γ minimising |g - Σ γ_i ΔG_i| (normal equations, k <= 8).
 bool CoeficientesAnderson(const std::vector<std::vector<double>>& dG, int k,
@@ -616,6 +625,172 @@ bool CoeficientesAnderson(const std::vector<std::vector<double>>& dG, int k,
             return false;
         }
     }
+    return true;
+}
+
+// The shear forces that reproduce themselves at a given factor, solved directly: with F held,
+// the interslice forces are affine in T, so T = M T + c is one linear system. Writes T into
+// it.T (with dT, t) and the factor equation's residual F - ΣA/ΣB; false when the system is
+// singular or a value is not finite.
+bool CortantesDirectas(const std::vector<DovelaJanbu>& dv, double F, IteracionJanbu& it,
+                       std::vector<double>& matriz, std::vector<double>& T0,
+                       std::vector<double>& Tn, double& residuo) {
+    const std::size_t m = dv.size();
+    const std::size_t n = m - 1;  // T_1 .. T_{m-1}; T_m = 0
+    for (std::size_t j = 0; j < m; ++j) {
+        const double tA = dv[j].tanA;
+        it.n[j] = (1.0 + tA * dv[j].tanPhi / F) / (1.0 + tA * tA);
+        if (!(it.n[j] > 0.0)) {
+            return false;
+        }
+    }
+    // Φ_F(T) for the T in it.T, into Tn.
+    auto phi = [&]() {
+        DiferenciasCortante(dv, it);
+        for (std::size_t j = 0; j < m; ++j) {
+            it.B[j] = dv[j].B0 + it.dT[j] * dv[j].tanA;
+            it.Ap[j] = dv[j].Ap0 + it.dT[j] * dv[j].tanPhi;
+            it.A[j] = it.Ap[j] / it.n[j];
+        }
+        FuerzasEntreDovelas(dv, static_cast<float>(F), it, Tn);
+    };
+    std::fill(it.T.begin(), it.T.end(), 0.0);
+    phi();
+    std::copy(Tn.begin(), Tn.end(), T0.begin());
+    // Column i of (I - M): e_i - (Φ(e_i) - c).
+    matriz.assign(n * (n + 1), 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::fill(it.T.begin(), it.T.end(), 0.0);
+        it.T[i] = 1.0;
+        phi();
+        for (std::size_t r = 0; r < n; ++r) {
+            matriz[r * (n + 1) + i] = (r == i ? 1.0 : 0.0) - (Tn[r] - T0[r]);
+        }
+    }
+    for (std::size_t r = 0; r < n; ++r) {
+        matriz[r * (n + 1) + n] = T0[r];
+    }
+    // Row r involves T_1 .. T_{r+1} only (the system is lower Hessenberg): clearing the one
+    // entry above the diagonal from the last column back, with a choice of pivot between the two
+    // rows that hold it, leaves a lower triangle. Work of the order of n squared.
+    auto a = [&matriz, n](std::size_t r, std::size_t c) -> double& { return matriz[r * (n + 1) + c]; };
+    for (std::size_t c = n - 1; c >= 1; --c) {
+        const std::size_t r = c - 1;  // the row with an entry above the diagonal in column c
+        if (std::fabs(a(r, c)) > std::fabs(a(c, c))) {
+            for (std::size_t j = 0; j <= n; ++j) {
+                std::swap(a(r, j), a(c, j));
+            }
+            // Row c now reaches column c only; row r reaches column c through the former row c.
+        }
+        const double d = a(c, c);
+        if (!(std::fabs(d) > 1e-300) || !Finito(d)) {
+            return false;
+        }
+        const double f = a(r, c) / d;
+        if (f != 0.0) {
+            for (std::size_t j = 0; j <= c; ++j) {
+                a(r, j) -= f * a(c, j);
+            }
+            a(r, n) -= f * a(c, n);
+        }
+        a(r, c) = 0.0;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        double sum = a(i, n);
+        for (std::size_t j = 0; j < i; ++j) {
+            sum -= a(i, j) * it.T[j];
+        }
+        const double d = a(i, i);
+        if (!(std::fabs(d) > 1e-300) || !Finito(d)) {
+            return false;
+        }
+        it.T[i] = sum / d;
+    }
+    it.T[m - 1] = 0.0;
+    phi();
+    double sA = 0.0;
+    double sB = 0.0;
+    for (std::size_t j = 0; j < m; ++j) {
+        sA += it.A[j];
+        sB += it.B[j];
+    }
+    it.sumaA = sA;
+    it.sumaB = sB;
+    residuo = F - sA / sB;
+    return Finito(residuo) && sB > 0.0;
+}
+
+// Where the iteration does not settle: the factor at which the directly solved shear forces
+// satisfy the factor equation, nearest to `cerca`, among the factors at which every n-alpha is
+// positive. True with it.T, F and the table quantities of that solution.
+bool SolucionDirecta(const std::vector<DovelaJanbu>& dv, double cerca, IteracionJanbu& it,
+                     float& F) {
+    const std::size_t m = dv.size();
+    if (m < 2 || m > kMaxDovelasSolucionDirecta) {
+        return false;
+    }
+    std::vector<double> matriz;
+    std::vector<double> T0(m, 0.0);
+    std::vector<double> Tn(m, 0.0);
+    double fmin = 1e-2;
+    for (const DovelaJanbu& d : dv) {
+        fmin = std::max(fmin, -d.tanA * d.tanPhi * (1.0 + 1e-9) + 1e-9);
+    }
+    const double fmax = 1e3;
+    if (!(fmin < fmax)) {
+        return false;
+    }
+    constexpr int kPuntos = 80;
+    const double razon = std::pow(fmax / fmin, 1.0 / kPuntos);
+    double mejor = std::numeric_limits<double>::quiet_NaN();
+    double fa = fmin * razon;
+    double ha = 0.0;
+    bool hayA = CortantesDirectas(dv, fa, it, matriz, T0, Tn, ha);
+    for (int k = 2; k <= kPuntos; ++k) {
+        const double fb = fa * razon;
+        double hb = 0.0;
+        const bool hayB = CortantesDirectas(dv, fb, it, matriz, T0, Tn, hb);
+        if (hayA && hayB && ((ha <= 0.0) != (hb <= 0.0))) {
+            double lo = fa;
+            double hi = fb;
+            double hlo = ha;
+            bool bien = true;
+            for (int i = 0; i < 60 && hi - lo > 1e-9 * hi; ++i) {
+                const double med = (lo + hi) / 2.0;
+                double hm = 0.0;
+                if (!CortantesDirectas(dv, med, it, matriz, T0, Tn, hm)) {
+                    bien = false;
+                    break;
+                }
+                if ((hm <= 0.0) == (hlo <= 0.0)) {
+                    lo = med;
+                    hlo = hm;
+                } else {
+                    hi = med;
+                }
+            }
+            // A sign change across a pole of the system is not a root: the residual there is large.
+            double hr = 0.0;
+            const double raiz = (lo + hi) / 2.0;
+            if (bien && CortantesDirectas(dv, raiz, it, matriz, T0, Tn, hr) &&
+                std::fabs(hr) <= 1e-6 * (1.0 + raiz) &&
+                (!Finito(mejor) || std::fabs(raiz - cerca) < std::fabs(mejor - cerca))) {
+                mejor = raiz;
+            }
+        }
+        fa = fb;
+        ha = hb;
+        hayA = hayB;
+    }
+    if (!Finito(mejor)) {
+        return false;
+    }
+    double h = 0.0;
+    if (!CortantesDirectas(dv, mejor, it, matriz, T0, Tn, h)) {
+        return false;
+    }
+    F = static_cast<float>(mejor);
+    it.F = F;
     return true;
 }
 
@@ -683,11 +858,38 @@ void ResolverJanbu(const OpcionesCalculo& op, ResultadoJanbu& r) {
         F = Fmejor;
     };
     int retrocesos = 0;
+    float Finicial = 1.0F;  // the factor without interslice shear, where the search starts
+    bool directaIntentada = false;
+    // Where the iteration gives up, the shear forces are solved directly; the run converges when
+    // that finds the solution, which it does wherever the equations have one.
+    auto rescate = [&]() {
+        if (directaIntentada || !op.acelerarJanbu) {
+            return false;
+        }
+        directaIntentada = true;
+        float Fd = F;
+        if (!SolucionDirecta(dv, Finicial, it, Fd)) {
+            return false;
+        }
+        F = Fd;
+        r.F = F;
+        r.contador = contador;
+        if (op.modoTabla) {
+            r.iteraciones.push_back(it);
+        }
+        termina(Estado::Convergido, Mensaje::Ninguno);
+        return true;
+    };
     for (;;) {
         it.numero = contador;
         const bool hayFactor = FactorConCortantes(dv, eps, it, F, estado, mensaje);
         if (!hayFactor) {
-            if (contador == 0 || ++retrocesos > 40) {
+            if (contador == 0 || !op.acelerarJanbu || ++retrocesos > kRetrocesosMaximos) {
+                // Without a factor for the initial pass the procedure cannot start: its own
+                // message stands.
+                if (contador > 0 && rescate()) {
+                    return;
+                }
                 r.F = F;
                 termina(estado, mensaje);
                 return;
@@ -695,8 +897,23 @@ void ResolverJanbu(const OpcionesCalculo& op, ResultadoJanbu& r) {
             volverAlMejor();
             continue;
         }
+        if (contador == 0) {
+            Finicial = F;
+        }
         r.F = F;
         r.contador = contador;
+        if (contador == kIteracionesAntesDeResolver && rescate()) {
+            return;
+        }
+        if (std::fabs(F) < kFactorColapsado) {
+            // The factor has collapsed towards zero, where the equations divide by it: no
+            // solution lies there.
+            if (rescate()) {
+                return;
+            }
+            termina(Estado::NoConvergente, Mensaje::JanbuNoConvergente);
+            return;
+        }
         if (std::fabs(Fo - F) <= eps) {
             // The factor has settled; it is the solution only when the interslice forces it
             // implies give it back: one plain step from here must not move it.
@@ -727,7 +944,10 @@ void ResolverJanbu(const OpcionesCalculo& op, ResultadoJanbu& r) {
             cambio = std::max(cambio, std::fabs(g[j]));
         }
         if (!Finito(cambio)) {
-            if (++retrocesos > 40) {
+            if (!op.acelerarJanbu || ++retrocesos > kRetrocesosMaximos) {
+                if (rescate()) {
+                    return;
+                }
                 termina(Estado::NoConvergente, Mensaje::ValorNoFinito);
                 return;
             }
@@ -739,9 +959,12 @@ void ResolverJanbu(const OpcionesCalculo& op, ResultadoJanbu& r) {
             Fmejor = F;
             std::copy(it.T.begin(), it.T.end(), Tmejor.begin());
             std::copy(g.begin(), g.end(), gMejor.begin());
-        } else if (cambio > 1e3 * cambioMejor + 1e-9) {
+        } else if (op.acelerarJanbu && cambio > 1e3 * cambioMejor + 1e-9) {
             // Far worse than the best state: the history no longer describes the equations.
-            if (++retrocesos > 40) {
+            if (++retrocesos > kRetrocesosMaximos) {
+                if (rescate()) {
+                    return;
+                }
                 termina(Estado::NoConvergente, Mensaje::JanbuNoConvergente);
                 return;
             }
@@ -761,7 +984,8 @@ void ResolverJanbu(const OpcionesCalculo& op, ResultadoJanbu& r) {
         std::copy(it.T.begin(), it.T.end(), Tprevio.begin());
         std::copy(g.begin(), g.end(), gPrevio.begin());
         std::array<double, kMemoriaAnderson> gamma{};
-        const bool mezcla = historia > 0 && CoeficientesAnderson(dG, historia, g, gamma);
+        const bool mezcla =
+            op.acelerarJanbu && historia > 0 && CoeficientesAnderson(dG, historia, g, gamma);
         for (std::size_t j = 0; j < m; ++j) {
             double t = it.T[j] + g[j];
             if (mezcla) {

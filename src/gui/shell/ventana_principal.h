@@ -10,6 +10,8 @@
 #include "canvas/escena.h"
 #include "model/estudio.h"
 #include "model/preferencias.h"
+#include "shell/enlaces.h"
+#include "shell/skins.h"
 
 class QAction;
 class QMenu;
@@ -20,6 +22,7 @@ namespace talud::gui {
 class Avisos;
 class Lienzo;
 class LineaEstado;
+class SelectorPistas;
 
 class VentanaPrincipal : public QMainWindow {
     Q_OBJECT
@@ -55,6 +58,22 @@ public:
     void Margenes();
     // The printer of the print commands, kept for the run (follows the system's default).
     [[nodiscard]] QPrinter& impresora();
+    // Data commands of the menu "&Editar" (ventana_datos.cpp).
+    void AnchoDovela();
+    void AceleracionHorizontal();
+    void CotaEmbalse();
+    void TipoGeotextil();
+    void Propiedades(int capa);
+    // Help menu and colour schemes.
+    void Skins();
+    void MostrarPistas();
+    void AyudaContenido();
+    void ComandosTeclado();
+    void Tutor();
+    void IrWeb();
+    void EnviarCorreo();
+    // The first activation: the tip of the day when "Mostrar Pistas" is on.
+    void PrimeraActivacion();
     // `VerificarSentido`: warns about the first line drawn right to left; true when none is.
     bool VerificarSentido();
     // Opens the project named on the command line when it ends in ".KSL" (any case).
@@ -74,6 +93,14 @@ public:
     [[nodiscard]] QString archivoPreferencias() const;
     [[nodiscard]] const OpcionesDibujo& opcionesDibujo() const { return m_opciones; }
     [[nodiscard]] bool calculando() const { return m_calculando; }
+    // The colour scheme in use: drawing colours and palette colours.
+    [[nodiscard]] const Esquema& esquema() const { return m_esquema; }
+    [[nodiscard]] SelectorPistas& pistas() { return *m_pistas; }
+    [[nodiscard]] const Enlaces& enlaces() const { return m_enlaces; }
+
+signals:
+    // A new colour scheme is in use (the palette repaints its buttons).
+    void esquemaCambiado();
 
 protected:
     void closeEvent(QCloseEvent* ev) override;
@@ -84,6 +111,7 @@ private:
     QAction* accion(QMenu* menu, const char* nombre, const char* es, const char* en,
                     const QKeySequence& atajo = {});
     void crearMenus();
+    void crearMenusDatos(QMenu* editar);
     void reconstruirRecientes();
     void agregarReciente(const QString& ruta);
     bool preguntarGrabar();
@@ -95,6 +123,8 @@ private:
     void mostrarMensajeCalculo(Mensaje m, const std::string& nombre);
     bool grabarEn(const QString& archivo);
     QString resolverArchivo(const QString& ruta) const;
+    void crearMenuAyuda(QMenu* ayuda);
+    void leerEsquema();
 
     Programa m_prog;
     bool m_ingles;
@@ -122,6 +152,11 @@ private:
     QAction* m_imprimirColor = nullptr;
     std::unique_ptr<QPrinter> m_impresora;
     QString m_rutaDxf;  // the last DXF path, without extension
+    QMenu* m_menuProps = nullptr;
+    Esquema m_esquema;
+    std::unique_ptr<SelectorPistas> m_pistas;
+    Enlaces m_enlaces;
+    bool m_activado = false;
 };
 
 }  // namespace talud::gui

@@ -122,6 +122,25 @@ bool circuloAzar(Azar& a, Estudio& e) {
     return false;
 }
 
+// A circle that cuts a sliding mass: nowhere above the ground, at least half a metre deep, and
+// leaving the ground on the lower half of the circle. ArcoFalla also accepts arcs that rise
+// above the ground, graze it, or leave it above the centre (where the sections, which take the
+// lower half, do not follow the arc); their factors mean nothing.
+bool cortaUnaMasa(const Estudio& e) {
+    Estudio c = e;
+    if (!ArcoFalla(c) || c.arco.yB > c.circulo.Yc) {
+        return false;
+    }
+    double hondo = 0;
+    for (const DovelaBishop& d : CalcularDovelas(c).dovelas) {
+        if (d.gl < d.bl - 0.01 || d.gr < d.br - 0.01) {
+            return false;
+        }
+        hondo = std::max(hondo, d.h);
+    }
+    return hondo >= 0.5;
+}
+
 // The exit abscissa, found here as the first ground crossing right of the entry point.
 double salida(const Estudio& e) {
     for (int i = e.circulo.PrimerPunto; i < e.superficie.n(); ++i) {
@@ -304,7 +323,7 @@ TEST(Robustez, UnDecimoDeMilimetroNoDecideElFactor) {
         // crosses a slice boundary, or leaves the sliding mass at its ends, which is the model's
         // own discontinuity and has its own property above.
         Estudio e = estudioAzar(a, caso, false);
-        if (!circuloAzar(a, e)) {
+        if (!circuloAzar(a, e) || !cortaUnaMasa(e)) {
             continue;
         }
         const double F0 = factorBishop(e);
@@ -344,9 +363,10 @@ TEST(Robustez, UnDecimoDeMilimetroNoDecideElFactor) {
     informar("0.1 mm moves F by less than 0.1 %", pruebas, fallos);
     std::printf("[ property ] largest finite relative change: %.3g\n", peor);
     EXPECT_GE(pruebas, 1500);
-    // Measured: 8 in 2000 (0.4 %), from slice counts and crossings that a tenth of a millimetre
-    // tips; held here so that it does not slip back.
-    EXPECT_LE(fallos * 1000, pruebas * 6);
+    // Measured: 5 in 2000 (0.25 %). What remains is the slicing's own steps: a section whose
+    // width passes a multiple of the slice width gains a slice, and the exit abscissa is kept to
+    // the centimetre. Held here so that it does not slip back.
+    EXPECT_LE(fallos * 1000, pruebas * 5);
 }
 
 // A polyline of `n` vertices on the circle's arc, its ends a little beyond the ground crossings.
@@ -367,7 +387,9 @@ TEST(Robustez, JanbuSeAsientaSobrePoligonalesQueSiguenUnCirculo) {
     int pruebas = 0;
     int sinConvergencia = 0;
     int lejos = 0;
-    for (int caso = 0; caso < 3000 && pruebas < 1500; ++caso) {
+    int planos = 0;
+    int distintos = 0;
+    for (int caso = 0; caso < 3000 && pruebas < 1000; ++caso) {
         Estudio e = estudioAzar(a, caso);
         if (!circuloAzar(a, e)) {
             continue;
@@ -386,7 +408,9 @@ TEST(Robustez, JanbuSeAsientaSobrePoligonalesQueSiguenUnCirculo) {
         e.capasGeotextil.clear();
         e.cargasHorizontales.clear();
         rb = CalcularFSBishop(e, op);
-        if (!rb.convergido() || rb.F <= 0.2F || rb.F > 5.0F) {
+        // Surfaces that matter for a design, cut finely enough that the slicing does not decide
+        // the comparison.
+        if (!rb.convergido() || rb.F < 0.5F || rb.F > 3.0F || rb.corte.dovelas.size() < 15) {
             continue;
         }
         poligonalSobreElArco(e, a.entero(10, 30), 0.3);
@@ -395,18 +419,35 @@ TEST(Robustez, JanbuSeAsientaSobrePoligonalesQueSiguenUnCirculo) {
         }
         ++pruebas;
         const ResultadoJanbu rj = CalcularFSJanbu(e, op);
+        // Where the plain iteration settles, the accelerated one reaches the same factor.
+        OpcionesCalculo fino;
+        fino.epsilon = 1e-6;
+        fino.maxIteraciones = 500;
+        OpcionesCalculo plano = fino;
+        plano.acelerarJanbu = false;
+        const ResultadoJanbu rp = CalcularFSJanbu(e, plano);
+        if (rp.convergido()) {
+            ++planos;
+            const ResultadoJanbu ra = CalcularFSJanbu(e, fino);
+            if (!ra.convergido() || std::fabs(ra.F - rp.F) > 1e-4) {
+                ++distintos;
+                std::printf("plain %.6f (it %d) accelerated %.6f (%d, it %d)\n", rp.F, rp.contador, ra.F, (int)ra.estado, ra.contador);
+            }
+        }
         if (!rj.convergido()) {
             ++sinConvergencia;
-            if (std::getenv("DEPURAR")) std::printf("janbu: case %d bishop %.4f janbu %.4f mensaje %d it %d slices %zu\n", caso, rb.F, rj.F, (int)rj.mensaje, rj.contador, rj.dovelas.size());
         } else if (std::fabs(rj.F - rb.F) > 0.12 * rb.F) {
             ++lejos;
         }
     }
     informar("Janbu converges on circle-following polylines", pruebas, sinConvergencia);
     informar("Janbu within 12 % of Bishop on the same circle", pruebas - sinConvergencia, lejos);
-    EXPECT_GT(pruebas, 1000);
-    // Measured: 86 % converge, 92 % of those within 12 %; held here so that neither slips back.
-    EXPECT_LE(sinConvergencia * 100, pruebas * 16);
+    informar("accelerated Janbu reaches the plain iteration's factor (1e-4)", planos, distintos);
+    EXPECT_EQ(distintos, 0);
+    EXPECT_GE(pruebas, 1000);
+    EXPECT_LE(sinConvergencia * 100, pruebas * 3);
+    // Measured: 93 % within 12 %. The rest are genuine differences between the two methods
+    // (a base-soil or water boundary that the finer polyline sections resolve differently).
     EXPECT_LE(lejos * 100, (pruebas - sinConvergencia) * 10);
 }
 
