@@ -11,6 +11,7 @@
 #include "analysis/janbu.h"
 #include "analysis/tabla.h"
 #include "model/archivo.h"
+#include "output/dxf.h"
 #include "output/grilla.h"
 
 namespace talud {
@@ -320,6 +321,14 @@ bool LeerArgumentosLote(const std::vector<std::string>& args, OpcionesLote& op, 
             if (!valor(op.imagen)) {
                 return false;
             }
+        } else if (a == "--report") {
+            if (!valor(op.informe)) {
+                return false;
+            }
+        } else if (a == "--dxf") {
+            if (!valor(op.dxf)) {
+                return false;
+            }
         } else if (a == "--export-table") {
             if (!valor(op.exportarTabla)) {
                 return false;
@@ -404,7 +413,8 @@ void EscribirResumen(std::ostream& out, const Estudio& e, const std::string& ver
 
 int EjecutarLote(const std::vector<std::string>& args, Programa prog, std::ostream& out,
                  std::ostream& err, const ExportadorImagen& imagen, double epsilonPreferencias,
-                 const ImpresorTablas& impresor) {
+                 const ImpresorTablas& impresor, const ExportadorInforme& informe,
+                 const std::vector<bool>& verPreferencias) {
     const char* programa = nombrePrograma(prog);
     OpcionesLote op;
     op.epsilon = epsilonPreferencias > 0.0 ? epsilonPreferencias : 0.01;
@@ -413,7 +423,7 @@ int EjecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
         err << programa << ": " << error << "\n"
             << "usage: " << programa
             << " --batch STUDY.KSL [--summary] [--json [--slices]] [--table] [--export-table OUT.txt|OUT.xlsx] [--print-table OUT.pdf] [--epsilon E] [--save OUT.KSL]"
-               " [--picture OUT.png [--size WxH]] [--lang en|es]\n";
+               " [--picture OUT.png [--size WxH]] [--report OUT.pdf] [--dxf OUT.DXF] [--lang en|es]\n";
         return 2;
     }
     Estudio e;
@@ -442,6 +452,27 @@ int EjecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
             return 1;
         }
     }
+    if (!op.dxf.empty()) {
+        OpcionesDxf od;
+        od.prog = prog;
+        od.ver = verPreferencias;
+        od.dovelas = true;  // "&Dovelas" is checked when the window starts
+        if (!GrabarDxf(op.dxf, e, od)) {
+            err << programa << ": " << op.dxf << ": cannot write the DXF file\n";
+            return 1;
+        }
+    }
+    if (!op.informe.empty()) {
+        if (!informe) {
+            err << programa << ": this build cannot print reports\n";
+            return 2;
+        }
+        const std::string motivo = informe(e, prog, op);
+        if (!motivo.empty()) {
+            err << programa << ": " << op.informe << ": " << motivo << "\n";
+            return 1;
+        }
+    }
     if (!op.imprimirTabla.empty()) {
         if (!impresor) {
             err << programa << ": this build cannot print\n";
@@ -461,7 +492,8 @@ int EjecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
         }
     }
     const bool soloArchivo = !op.guardar.empty() || !op.imagen.empty() ||
-                             !op.exportarTabla.empty() || !op.imprimirTabla.empty();
+                             !op.exportarTabla.empty() || !op.imprimirTabla.empty() ||
+                             !op.dxf.empty() || !op.informe.empty();
     if (op.resumen || (soloArchivo && !op.json)) {
         if (op.resumen || op.guardar.empty()) {
             out << "file: " << op.archivo << "\n";

@@ -16,6 +16,8 @@ struct OpcionesLote {
     std::string archivo;        // the study
     std::string guardar;        // --save OUT.KSL
     std::string imagen;         // --picture OUT.png
+    std::string informe;        // --report OUT.pdf
+    std::string dxf;            // --dxf OUT.DXF
     int ancho = 1600;           // --size WxH
     int alto = 1000;
     bool json = false;          // --json
@@ -43,10 +45,17 @@ using ExportadorImagen =
 using ImpresorTablas =
     std::function<std::string(Estudio& e, Programa prog, const OpcionesLote& op)>;
 
+// Prints the report (data and solution, drawing and tables of every saved surface) to a PDF
+// file; provided by the GUI library. Returns an empty string on success, else the reason.
+using ExportadorInforme = ExportadorImagen;
+
 // Runs batch mode. Exit status: 0 success, 1 a file refused or not read or written, 2 usage.
+// `verPreferencias` are the view switches of the user's settings (the DXF labels).
 int EjecutarLote(const std::vector<std::string>& args, Programa prog, std::ostream& out,
                  std::ostream& err, const ExportadorImagen& imagen = {},
-                 double epsilonPreferencias = 0.01, const ImpresorTablas& impresor = {});
+                 double epsilonPreferencias = 0.01, const ImpresorTablas& impresor = {},
+                 const ExportadorInforme& informe = {},
+                 const std::vector<bool>& verPreferencias = {});
 
 // Short text summary of a study (file version, titles, counts, axes).
 void EscribirResumen(std::ostream& out, const Estudio& e, const std::string& version);

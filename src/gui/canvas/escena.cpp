@@ -23,12 +23,17 @@ constexpr int kMaxPasos = 5000;
 }  // namespace
 
 Escena::Escena(QPainter& p, QSizeF tamano, Estudio& e, const OpcionesDibujo& op)
-    : m_p(p), m_e(e), m_op(op), m_vista(e.ejes, tamano) {
+    : m_p(p), m_e(e), m_op(op),
+      m_vista(op.papel.activo ? Vista(e.ejes, op.papel.caja, tamano) : Vista(e.ejes, tamano)) {
     m_p.setFont(op.fuente);
 }
 
+QFontMetricsF Escena::metricas() const {
+    return papel() ? QFontMetricsF(m_p.font(), m_p.device()) : QFontMetricsF(m_p.font());
+}
+
 void Escena::pluma(const QColor& c, double ancho, Qt::PenStyle estilo) {
-    QPen pen(c, ancho, estilo);
+    QPen pen(c, ancho * m_op.papel.pixel, estilo);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     m_p.setPen(pen);
@@ -136,7 +141,36 @@ void Escena::DibujarEjes() {
         pluma(negro);
     }
 
-    const QFontMetricsF fm(m_p.font());
+    const QFontMetricsF fm = metricas();
+    if (papel()) {
+        // On paper: labels without tick marks, the last one at the end of each axis.
+        const auto rotulos = [&](double largoEje, double paso, float inicio, bool horizontal) {
+            const auto poner = [&](double v) {
+                const QString t = FormatoGeneral(inicio + static_cast<float>(v));
+                if (horizontal) {
+                    EscribirTexto(m_p, t, m_vista.imagen(v, 0), 4);
+                } else {
+                    EscribirTexto(m_p, t,
+                                  m_vista.imagen(0, v) -
+                                      QPointF(fm.horizontalAdvance(QStringLiteral("0")), 0),
+                                  2);
+                }
+            };
+            if (paso > 0.0) {
+                for (int k = 0; k < kMaxPasos; ++k) {
+                    const double v = k * paso;
+                    if (v > largoEje - paso + 1e-7 * largoEje) {
+                        break;
+                    }
+                    poner(v);
+                }
+            }
+            poner(largoEje);
+        };
+        rotulos(lx, ej.XTick, ej.XStart, true);
+        rotulos(ly, ej.YTick, ej.YStart, false);
+        return;
+    }
     if (ej.XTick > 0.0F) {
         const double largo = fm.height() / 2.0;
         for (int k = 0; k < kMaxPasos; ++k) {
@@ -169,7 +203,7 @@ void Escena::DibujarSuperficie(bool editado) {
     const Polilinea& s = m_e.superficie;
     const QColor c = m_op.colores[9];
     if (s.n() > 0) {
-        pluma(c, 2.0);
+        pluma(c, papel() ? m_op.papel.grosor : 2.0);
         m_p.drawPolyline(polilinea(s));
         pluma(c);
         if (m_op.verSuperficie()) {
@@ -213,7 +247,7 @@ void Escena::DibujarEmbalse() {
     if (!hallado) {
         return;
     }
-    const QColor cian = ColorPaleta(3);
+    const QColor cian = papel() && !m_op.imprimirColor ? QColor(Qt::black) : ColorPaleta(3);
     pluma(cian, 2.0);
     m_p.drawLine(m_vista.aPixel(0.0, nivel), m_vista.aPixel(xr, nivel));
     pluma(cian);
@@ -232,7 +266,7 @@ void Escena::DibujarNivelFreatico(bool editado) {
         return;
     }
     const QColor c = m_op.colores[5];
-    pluma(c, 1.0, Qt::DotLine);
+    pluma(c, 1.0, papel() ? Qt::DashLine : Qt::DotLine);
     m_p.drawPolyline(polilinea(l));
     pluma(c);
     if (m_op.verFreatico()) {
@@ -272,12 +306,13 @@ void Escena::DibujarInterface(int k, bool editado) {
     }
 }
 
-void Escena::DibujarPunta(QPointF tip) {
+void Escena::DibujarPunta(QPointF tip, double lado) {
     // Four relative moves in pixels (y down): (+3, 0), (-3, +3), (-3, -3), (+3, 0).
-    const QPointF a = tip + QPointF(3, 0);
-    const QPointF b = a + QPointF(-3, 3);
-    const QPointF c = b + QPointF(-3, -3);
-    const QPointF d = c + QPointF(3, 0);
+    const double l = px(lado);
+    const QPointF a = tip + QPointF(l, 0);
+    const QPointF b = a + QPointF(-l, l);
+    const QPointF c = b + QPointF(-l, -l);
+    const QPointF d = c + QPointF(l, 0);
     const std::array<QPointF, 5> pts{tip, a, b, c, d};
     m_p.drawPolyline(pts.data(), static_cast<int>(pts.size()));
 }
@@ -289,12 +324,14 @@ void Escena::DibujarCargasP(bool editado) {
     const QColor c = m_op.colores[6];
     pluma(c);
     m_p.setBrush(Qt::NoBrush);
-    const double largo = m_vista.pixeles().height() / 24.0;
+    // On paper the shafts are a forty-eighth of the page high, with 6-pixel arrowheads.
+    const double largo = m_vista.pixeles().height() / (papel() ? 48.0 : 24.0);
+    const double punta = papel() ? 6.0 : 3.0;
     for (const CargaConcentrada& q : m_e.cargasConcentradas) {
         const QPointF tip = m_vista.aPixel(q.X, q.Y);
         const QPointF arriba = tip - QPointF(0, largo);
         m_p.drawLine(arriba, tip);
-        DibujarPunta(tip);
+        DibujarPunta(tip, punta);
         if (m_op.verCargasP()) {
             EscribirTexto(m_p,
                           QStringLiteral(" (") + FormatoNumero(q.X) + QLatin1Char(',') +
@@ -353,13 +390,16 @@ void Escena::DibujarCargasH(bool editado) {
     const QColor c = m_op.colores[10];
     pluma(c);
     m_p.setBrush(Qt::NoBrush);
-    const double largo = m_vista.anchoMundo() / 24.0;
+    // On paper the shafts are a forty-eighth of the page wide, with 6-pixel arrowheads.
+    const double largo = papel() ? m_vista.pixeles().width() / 48.0 / m_vista.pxPorX()
+                                 : m_vista.anchoMundo() / 24.0;
+    const double l = px(papel() ? 6.0 : 3.0);
     for (const CargaHorizontal& h : m_e.cargasHorizontales) {
         const QPointF tip = m_vista.aPixel(h.X, h.Y);
         const QPointF cola = m_vista.aPixel(h.X - largo, h.Y);
         m_p.drawLine(cola, tip);
-        const std::array<QPointF, 4> punta{tip + QPointF(0, -3), tip + QPointF(3, 0),
-                                           tip + QPointF(0, 3), tip};
+        const std::array<QPointF, 4> punta{tip + QPointF(0, -l), tip + QPointF(l, 0),
+                                           tip + QPointF(0, l), tip};
         m_p.drawLine(tip, punta[0]);
         m_p.drawPolyline(punta.data(), static_cast<int>(punta.size()));
         if (m_op.verCargasH()) {
@@ -419,7 +459,7 @@ void Escena::DibujarGeotextiles(bool editado) {
 }
 
 void Escena::DibujarTextos(bool editado) {
-    const QFontMetricsF fm(m_p.font());
+    const QFontMetricsF fm = metricas();
     for (const Texto& t : m_e.textos) {
         const QString s = Q(t.texto);
         pluma(Qt::black);
@@ -465,7 +505,7 @@ void Escena::DibujarCirculo(const CirculoFalla& c, bool editado) {
             poly << punto(a);
         }
         poly << punto(a1);
-        pluma(color);
+        pluma(color, papel() ? m_op.papel.grosor : 1.0);
         m_p.drawPolyline(poly);
         pluma(m_op.colores[8], 1.0, Qt::DotLine);
         m_p.drawLine(centro, m_vista.aPixel(xA, yA));
@@ -475,11 +515,16 @@ void Escena::DibujarCirculo(const CirculoFalla& c, bool editado) {
     }
     pluma(Qt::black);
     m_p.setBrush(Qt::black);
-    m_p.drawEllipse(centro, 1.5, 1.5);
+    m_p.drawEllipse(centro, px(1.5), px(1.5));
     m_p.setBrush(Qt::NoBrush);
     if (m_op.verFalla()) {
         pluma(m_op.colores[8]);
         EscribirTexto(m_p, coordenadas(c.Xc, c.Yc), centro, 3);
+        if (papel() && valido) {
+            // The printed drawing also labels the exit point.
+            EscribirTexto(m_p, QLatin1Char(' ') + coordenadas(arco.xB, arco.yB),
+                          m_vista.aPixel(arco.xB, arco.yB), 6);
+        }
     }
     if (editado) {
         const double r = m_vista.radioMarcadorPx();
@@ -505,7 +550,7 @@ void Escena::DibujarSuperficieFalla(int slot, bool editado) {
     if (l.n() == 0) {
         return;
     }
-    pluma(color);
+    pluma(color, papel() ? m_op.papel.grosor : 1.0);
     m_p.drawPolyline(polilinea(l));
     if (m_op.verFalla()) {
         for (const Punto& pt : l.p) {

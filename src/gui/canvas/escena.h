@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPolygonF>
 #include <QRectF>
 #include <QString>
@@ -35,6 +36,14 @@ inline int Falla(Programa p) { return p == Programa::Janbu ? 9 : 8; }
 inline int FactorSeguridad(Programa p) { return p == Programa::Janbu ? 10 : 9; }
 }  // namespace herramienta
 
+// What the printed drawing does differently from the screen.
+struct OpcionesPapel {
+    bool activo = false;
+    QRectF caja;         // device rectangle that the axes' box fills (each axis its own scale)
+    double pixel = 1.0;  // device units per screen pixel: pen widths and arrowheads
+    int grosor = 1;      // ground and failure-surface line thickness [pixels]
+};
+
 // How the drawing looks: view switches, grid, slices, colours and font.
 struct OpcionesDibujo {
     Programa prog = Programa::Bishop;
@@ -44,6 +53,7 @@ struct OpcionesDibujo {
     bool imprimirColor = true;  // slices in bright blue, else black
     QFont fuente;
     Colores colores = ColoresPorDefecto();
+    OpcionesPapel papel;  // inactive on the screen and in pictures
 
     [[nodiscard]] bool verSwitch(int i) const {
         return i >= 0 && i < static_cast<int>(ver.size()) && ver[static_cast<std::size_t>(i)];
@@ -110,8 +120,8 @@ public:
     void DibujarSuperficieFalla(int slot, bool editado);
     void DibujarDovela(const TiraDibujo& t);
     void DibujarSecciones(const DibujoCalculo& calculo);
-    // The 3-pixel arrowhead with its base on the tip, apex 3 px lower.
-    void DibujarPunta(QPointF tip);
+    // The arrowhead with its base on the tip, apex `lado` px lower (3 on the screen).
+    void DibujarPunta(QPointF tip, double lado = 3.0);
 
 private:
     void marcador(double X, double Y);
@@ -120,6 +130,9 @@ private:
     QString coordenadas(double X, double Y) const;
     void pluma(const QColor& c, double ancho = 1.0, Qt::PenStyle estilo = Qt::SolidLine);
     double maxXSuperficie() const;
+    [[nodiscard]] bool papel() const { return m_op.papel.activo; }
+    [[nodiscard]] double px(double n) const { return n * m_op.papel.pixel; }
+    [[nodiscard]] QFontMetricsF metricas() const;
 
     QPainter& m_p;
     Estudio& m_e;

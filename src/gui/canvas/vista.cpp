@@ -4,6 +4,7 @@
 #include <QHash>
 
 #include <QFontMetricsF>
+#include <QPaintDevice>
 #include <QPainter>
 
 #include <cmath>
@@ -12,19 +13,38 @@ namespace talud::gui {
 
 Vista::Vista(const Ejes& ejes, QSizeF pixeles)
     : m_x0(ejes.XStart), m_y0(ejes.YStart), m_lx(ejes.XLength), m_ly(ejes.YLength),
-      m_px(pixeles) {}
+      m_px(pixeles) {
+    if (m_lx > 0.0 && m_ly > 0.0) {
+        m_sx = m_px.width() / anchoMundo();
+        m_sy = m_px.height() / altoMundo();
+        m_izq = 0.05 * m_lx * m_sx;
+        m_base = 1.10 * m_ly * m_sy;
+    }
+}
+
+Vista::Vista(const Ejes& ejes, const QRectF& caja, QSizeF pagina)
+    : m_x0(ejes.XStart), m_y0(ejes.YStart), m_lx(ejes.XLength), m_ly(ejes.YLength),
+      m_px(pagina) {
+    if (m_lx > 0.0 && m_ly > 0.0) {
+        m_sx = caja.width() / m_lx;
+        m_sy = caja.height() / m_ly;
+        m_izq = caja.left();
+        m_base = caja.bottom();
+    }
+}
 
 bool Vista::valida() const {
-    return m_lx > 0.0 && m_ly > 0.0 && m_px.width() > 0.0 && m_px.height() > 0.0;
+    return m_lx > 0.0 && m_ly > 0.0 && m_px.width() > 0.0 && m_px.height() > 0.0 && m_sx > 0.0 &&
+           m_sy > 0.0;
 }
 
 QPointF Vista::imagen(double x, double y) const {
-    return {(x + 0.05 * m_lx) * pxPorX(), (1.10 * m_ly - y) * pxPorY()};
+    return {m_izq + x * m_sx, m_base - y * m_sy};
 }
 
 Punto Vista::aMundo(QPointF px) const {
-    const double x = -0.05 * m_lx + px.x() / pxPorX();
-    const double y = 1.10 * m_ly - px.y() / pxPorY();
+    const double x = (px.x() - m_izq) / m_sx;
+    const double y = (m_base - px.y()) / m_sy;
     return {static_cast<float>(x + m_x0), static_cast<float>(y + m_y0)};
 }
 
@@ -71,10 +91,23 @@ const QStaticText& TextoPreparado(const QString& texto, const QFont& fuente) {
 }  // namespace
 
 void EscribirTexto(QPainter& p, const QString& texto, QPointF punto, int ancla) {
-    const QStaticText& st = TextoPreparado(texto, p.font());
-    const QSizeF tam = st.size();
-    const double w = tam.width();
-    const double h = QFontMetricsF(p.font()).height();
+    // A printer or PDF page measures and lays out text at its own resolution.
+    const QPaintDevice* dev = p.device();
+    const bool papel = dev != nullptr && (dev->devType() == QInternal::Printer ||
+                                          dev->devType() == QInternal::Picture ||
+                                          dev->devType() == QInternal::UnknownDevice);
+    const QStaticText* st = nullptr;
+    double w = 0.0;
+    double h = 0.0;
+    if (papel) {
+        const QFontMetricsF fm(p.font(), dev);
+        w = fm.horizontalAdvance(texto);
+        h = fm.height();
+    } else {
+        st = &TextoPreparado(texto, p.font());
+        w = st->size().width();
+        h = QFontMetricsF(p.font()).height();
+    }
     double izquierda = punto.x();
     double arriba = punto.y();
     switch (ancla) {
@@ -105,7 +138,11 @@ void EscribirTexto(QPainter& p, const QString& texto, QPointF punto, int ancla) 
     default:
         break;
     }
-    p.drawStaticText(QPointF(izquierda, arriba), st);
+    if (papel) {
+        p.drawText(QPointF(izquierda, arriba + QFontMetricsF(p.font(), dev).ascent()), texto);
+    } else {
+        p.drawStaticText(QPointF(izquierda, arriba), *st);
+    }
 }
 
 }  // namespace talud::gui

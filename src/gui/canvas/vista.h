@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -19,6 +20,9 @@ class Vista {
 public:
     Vista() = default;
     Vista(const Ejes& ejes, QSizeF pixeles);
+    // The axes box stretched over the rectangle `caja` of a page of `pagina` pixels (each
+    // direction with its own scale), as the printed drawing fills the printable area.
+    Vista(const Ejes& ejes, const QRectF& caja, QSizeF pagina);
 
     [[nodiscard]] bool valida() const;
     // Picture system (already shifted by the axis starts) to pixels.
@@ -31,8 +35,8 @@ public:
     // Picture width and height in world units (1.1 LX and 1.2 LY).
     [[nodiscard]] double anchoMundo() const { return 1.1 * m_lx; }
     [[nodiscard]] double altoMundo() const { return 1.2 * m_ly; }
-    [[nodiscard]] double pxPorX() const { return m_px.width() / anchoMundo(); }
-    [[nodiscard]] double pxPorY() const { return m_px.height() / altoMundo(); }
+    [[nodiscard]] double pxPorX() const { return m_sx; }
+    [[nodiscard]] double pxPorY() const { return m_sy; }
     // Marker radius r = picture width / 200, in world units and in pixels.
     [[nodiscard]] double radioMarcador() const { return anchoMundo() / 200.0; }
     [[nodiscard]] double radioMarcadorPx() const { return m_px.width() / 200.0; }
@@ -48,6 +52,10 @@ private:
     double m_lx = 0.0;
     double m_ly = 0.0;
     QSizeF m_px;
+    double m_sx = 0.0;     // pixels per metre across and up
+    double m_sy = 0.0;
+    double m_izq = 0.0;    // pixel column of the vertical axis
+    double m_base = 0.0;   // pixel row of the horizontal axis
 };
 
 // The multiple of `paso` nearest to v, counted from 0; half-way goes up.

@@ -2,9 +2,13 @@
 #include "shell/arranque.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPainter>
+#include <QPrinter>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -12,6 +16,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -22,6 +27,7 @@
 #include "analysis/tabla.h"
 #include "canvas/escena.h"
 #include "geometry/geometria.h"
+#include "output/informe.h"
 #include "output/tablas_sf.h"
 #include "shell/avisos.h"
 #include "shell/ayuda.h"
@@ -66,8 +72,8 @@ void CarpetaEjecucion() {
 int EjecutarLoteGui(int argc, char** argv, Programa prog) {
     bool imagen = false;
     for (int i = 1; i < argc; ++i) {
-        imagen = imagen || std::string(argv[i]) == "--picture" ||
-                 std::string(argv[i]) == "--print-table";
+        const std::string a(argv[i]);
+        imagen = imagen || a == "--picture" || a == "--report" || a == "--print-table";
     }
     CarpetaEjecucion();
     // Only a picture needs the (offscreen) graphics platform.
@@ -86,8 +92,11 @@ int EjecutarLoteGui(int argc, char** argv, Programa prog) {
     const QString ini = DirectorioUsuario() + QLatin1Char('/') +
                         QString::fromLatin1(NombreArchivoPreferencias(prog));
     const Preferencias pref = LeerPreferencias(ini.toStdString(), prog);
+    std::vector<bool> ver = pref.ver;
+    ver.resize(static_cast<std::size_t>(NumeroSwitchesVer(prog)), false);
     return EjecutarLote(args, prog, std::cout, std::cerr, CrearExportador(pref), pref.epsilon,
-                        CrearImpresorTablas(pref, LeerNombreUsuario(DirectorioUsuario())));
+                        CrearImpresorTablas(pref, LeerNombreUsuario(DirectorioUsuario())),
+                        CrearExportadorInforme(pref), ver);
 }
 
 }  // namespace
@@ -150,6 +159,58 @@ ExportadorImagen CrearExportador(const Preferencias& pref) {
         const QImage img = ImagenEstudio(e, prog, pref, QSize(op.ancho, op.alto), op.ingles, op.epsilon);
         if (!img.save(QString::fromStdString(op.imagen), "PNG")) {
             return "cannot write " + op.imagen;
+        }
+        return {};
+    };
+}
+
+ExportadorInforme CrearExportadorInforme(const Preferencias& pref) {
+    return [pref](Estudio& e, Programa prog, const OpcionesLote& op) -> std::string {
+        // Printed beside the target and renamed over it: a failed job leaves no partial file.
+        const QFileInfo destino(QString::fromStdString(op.informe));
+        const QString temporal = destino.absoluteDir().filePath(QStringLiteral(".~") +
+                                                                destino.fileName() +
+                                                                QStringLiteral(".tmp"));
+        QPrinter impresora(QPrinter::HighResolution);
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(temporal);
+        ContextoImpresion ctx;
+        ctx.prog = prog;
+        ctx.ingles = op.ingles;
+        ctx.usuario = LeerNombreUsuario(DirectorioUsuario());
+        QString ruta = QString::fromStdString(op.archivo);
+        const int punto = ruta.lastIndexOf(QLatin1Char('.'));
+        if (punto > ruta.lastIndexOf(QLatin1Char('/'))) {
+            ruta.truncate(punto);
+        }
+        ctx.ruta = ruta;
+        ctx.pref = pref;
+        ctx.pref.epsilon = static_cast<float>(op.epsilon);
+        ctx.maxIteraciones = kMaxIteracionesLote;
+        ctx.dibujo.prog = prog;
+        ctx.dibujo.ver = pref.ver;
+        ctx.dibujo.ver.resize(static_cast<std::size_t>(NumeroSwitchesVer(prog)), false);
+        ctx.dibujo.imprimirColor = pref.imprimirColor;
+        ctx.dibujo.fuente = QFont(Q(pref.fuenteNombre), std::max<int>(1, pref.fuenteTamano));
+        LeerColores(Q(pref.directorioSkin), prog, ctx.dibujo.colores);
+        // As "&Imprimir" with every part and every saved surface chosen.
+        EleccionImpresion el;
+        for (int i = 1; i <= NumeroSuperficiesGuardadas(e, prog); ++i) {
+            el.superficies.push_back(i);
+        }
+        el.datos = true;
+        el.grafico = true;
+        el.tablas = true;
+        el.grosor = pref.grosorLineaSuperficie;
+        QString error;
+        if (destino.isDir() || !ImprimirEstudio(impresora, e, ctx, el, error)) {
+            QFile::remove(temporal);
+            return "cannot write the PDF file";
+        }
+        if (std::rename(QFile::encodeName(temporal).constData(),
+                        QFile::encodeName(destino.absoluteFilePath()).constData()) != 0) {
+            QFile::remove(temporal);
+            return "cannot write the PDF file";
         }
         return {};
     };

@@ -29,6 +29,9 @@ QImage ImagenEstudio(Estudio& e, Programa prog, const Preferencias& pref, QSize 
 // The picture exporter handed to batch mode; it writes a PNG file.
 ExportadorImagen CrearExportador(const Preferencias& pref);
 
+// The report printer handed to batch mode; it writes a PDF file.
+ExportadorInforme CrearExportadorInforme(const Preferencias& pref);
+
 // The whole program: batch mode when "--batch" is among the arguments, else the main window.
 int EjecutarPrograma(int argc, char** argv, Programa prog);
 

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QDesktopServices>
 
 #include <cmath>
@@ -156,6 +157,12 @@ void VentanaPrincipal::crearMenus() {
     connect(accion(m_menuArchivo, "mnuGrabarComo", "Grabar Estudio C&omo...", "Save Project As..."),
             &QAction::triggered, this, [this] { GrabarComo(); });
     m_menuArchivo->addSeparator();
+    connect(accion(m_menuArchivo, "mnuExportarDXF", "E&xportar DXF", "Export DXF file"),
+            &QAction::triggered, this, &VentanaPrincipal::ExportarDXF);
+    connect(accion(m_menuArchivo, "mnuImprimir", "&Imprimir", "&Print",
+                   QKeySequence(Qt::CTRL | Qt::Key_I)),
+            &QAction::triggered, this, &VentanaPrincipal::Imprimir);
+    m_menuArchivo->addSeparator();
     QMenu* pref = m_menuArchivo->addMenu(Tx(m_ingles, "&Preferencias", "&Options"));
     pref->setObjectName(QStringLiteral("mnuPreferencias"));
     connect(accion(pref, "mnuCierreIteracion", "Cierre de &Iteraciones", "&Iteration closing"),
@@ -165,6 +172,8 @@ void VentanaPrincipal::crearMenus() {
             &QAction::triggered, this, &VentanaPrincipal::AjusteCoordenadas);
     connect(accion(pref, "mnuFuente", "&Fuente", "&Font"), &QAction::triggered, this,
             &VentanaPrincipal::Fuente);
+    connect(accion(pref, "mnuMargenes", "&Márgenes de Impresión", "Printing &Margins"),
+            &QAction::triggered, this, &VentanaPrincipal::Margenes);
     m_imprimirColor = accion(pref, "mnuImprimirColor", janbu ? "Imprimir a &Color" : "Imprimir &Color",
                              "&Colour Printing");
     m_imprimirColor->setCheckable(true);

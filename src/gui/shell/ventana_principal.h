@@ -15,6 +15,7 @@
 
 class QAction;
 class QMenu;
+class QPrinter;
 
 namespace talud::gui {
 
@@ -51,6 +52,12 @@ public:
     void MostrarTablaCalculo();
     void CopiarDibujo();
     void AcercaDe();
+    // Output commands (output/comandos_salida.cpp): "&Imprimir", "E&xportar DXF" and the margins.
+    void Imprimir();
+    void ExportarDXF();
+    void Margenes();
+    // The printer of the print commands, kept for the run (follows the system's default).
+    [[nodiscard]] QPrinter& impresora();
     // Data commands of the menu "&Editar" (ventana_datos.cpp).
     void AnchoDovela();
     void AceleracionHorizontal();
@@ -143,6 +150,8 @@ private:
     QAction* m_cuadricula = nullptr;
     QAction* m_dovelas = nullptr;
     QAction* m_imprimirColor = nullptr;
+    std::unique_ptr<QPrinter> m_impresora;
+    QString m_rutaDxf;  // the last DXF path, without extension
     QMenu* m_menuProps = nullptr;
     Esquema m_esquema;
     std::unique_ptr<SelectorPistas> m_pistas;

@@ -1,0 +1,32 @@
+// The DXF export of the section: an ASCII file with one ENTITIES section of LINE, ARC and TEXT
+// entities on named layers, for CAD programs. Coordinates in metres, angles in degrees.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "analysis/mensajes.h"
+#include "model/estudio.h"
+
+namespace talud {
+
+struct OpcionesDxf {
+    Programa prog = Programa::Bishop;
+    std::vector<bool> ver;  // the view switches in menu order (labels written)
+    bool dovelas = false;   // slices outlined and numbered
+};
+
+// A layer name that CAD programs accept: characters that a layer name cannot hold
+// (< > / \ " : ; ? * | = ` , and control characters) become '_', blanks at both ends are
+// dropped and an empty name becomes `sustituto`.
+std::string NombreCapaDxf(const std::string& nombre, const std::string& sustituto);
+
+// The bytes of the DXF file of the study: Windows-1252, CR LF line ends. The study is not
+// changed (the arc and the reinforcement start abscissas are worked out on a copy).
+std::string TextoDxf(const Estudio& e, const OpcionesDxf& op);
+
+// Writes the DXF file through a temporary file beside `archivo` renamed over it; an existing
+// file is replaced. On failure nothing is left behind and false is returned.
+bool GrabarDxf(const std::string& archivo, const Estudio& e, const OpcionesDxf& op);
+
+}  // namespace talud

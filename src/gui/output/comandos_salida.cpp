@@ -1,0 +1,135 @@
+// The main window's output commands: "&Imprimir" with its checks and dialog, the margins
+// dialog and "E&xportar DXF".
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPrinter>
+
+#include "analysis/comprobaciones.h"
+#include "analysis/opciones.h"
+#include "canvas/lienzo.h"
+#include "output/dxf.h"
+#include "output/informe.h"
+#include "output/margens_frm.h"
+#include "output/printer_frm.h"
+#include "shell/avisos.h"
+#include "shell/bienvenida.h"
+#include "shell/textos.h"
+#include "shell/ventana_principal.h"
+
+namespace talud::gui {
+
+QPrinter& VentanaPrincipal::impresora() {
+    if (!m_impresora) {
+        m_impresora = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    }
+    return *m_impresora;
+}
+
+void VentanaPrincipal::Imprimir() {
+    const Mensaje m = ComprobarEjesSuperficieAncho(m_estudio);
+    if (m != Mensaje::Ninguno) {
+        m_avisos->informar(Q(TextoMensaje(m, m_ingles)));
+        return;
+    }
+    if (NumeroSuperficiesGuardadas(m_estudio, m_prog) == 0) {
+        m_avisos->informar(Tx(m_ingles, "No se han grabado Círculos de Falla",
+                              "There are no saved Failure Surfaces"));
+        return;
+    }
+    std::string nombre;
+    const std::string suelo0 =
+        m_prog == Programa::Janbu ? std::string("Superficie") : m_estudio.suelos.at(0).Nombre;
+    if (SueloSinPropiedades(m_estudio, suelo0, nombre)) {
+        m_avisos->informar(Q(TextoMensaje(Mensaje::SinPropiedades, m_ingles, nombre)),
+                           Icono::Ninguno, false);
+        return;
+    }
+
+    QPrinter& imp = impresora();
+    PrinterFrm d(m_estudio, m_prog, imp, m_pref.grosorLineaSuperficie, m_ingles, this);
+    if (d.exec() != QDialog::Accepted) {
+        return;
+    }
+    m_pref.grosorLineaSuperficie = static_cast<std::int16_t>(d.eleccion().grosor);
+    if (!d.imprimir()) {
+        return;
+    }
+    // Without a printer the job goes to a PDF file, which must be named.
+    if (imp.outputFormat() == QPrinter::PdfFormat && imp.outputFileName().isEmpty()) {
+        QString archivo = m_avisos->archivoGrabar(
+            Tx(m_ingles, "Imprimir a un archivo PDF", "Print to a PDF file"),
+            m_rutaEstudio.isEmpty() ? QString() : m_rutaEstudio + QStringLiteral(".pdf"),
+            QStringLiteral("PDF (*.pdf)"));
+        if (archivo.isEmpty()) {
+            return;
+        }
+        if (QFileInfo(archivo).suffix().isEmpty()) {
+            archivo += QStringLiteral(".pdf");
+        }
+        imp.setOutputFileName(archivo);
+    }
+
+    ContextoImpresion ctx;
+    ctx.prog = m_prog;
+    ctx.ingles = m_ingles;
+    ctx.usuario = LeerNombreUsuario(m_dirUsuario);
+    ctx.ruta = m_rutaEstudio;
+    ctx.pref = m_pref;
+    ctx.pref.imprimirColor = m_imprimirColor->isChecked();
+    ctx.dibujo = m_opciones;
+    // Nobody can press Esc inside a print job: a surface that does not settle stops at the
+    // generous pass limit of unattended runs and prints without a factor.
+    ctx.maxIteraciones = kMaxIteracionesLote;
+    QString error;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = ImprimirEstudio(imp, m_estudio, ctx, d.eleccion(), error);
+    QGuiApplication::restoreOverrideCursor();
+    // The overlay of the current tool is drawn again over the restored surface.
+    redibujar();
+    if (!ok) {
+        m_avisos->informar(error, Icono::Advertencia, true);
+    }
+}
+
+void VentanaPrincipal::Margenes() {
+    MargensFrm d(m_pref.margenes, m_ingles, this);
+    d.exec();
+}
+
+void VentanaPrincipal::ExportarDXF() {
+    const int anterior = m_edicion.herramienta;
+    setHerramienta(herramienta::Falla(m_prog));
+    const QString inicial = m_rutaDxf.isEmpty() ? m_rutaEstudio : m_rutaDxf;
+    QString archivo = m_avisos->archivoGrabar(QStringLiteral("Exportar Archivo DXF"), inicial,
+                                              QStringLiteral("Archivo AutoCAD (*.DXF *.dxf)"));
+    if (archivo.isEmpty()) {
+        setHerramienta(anterior);
+        return;
+    }
+    if (QFileInfo(archivo).suffix().compare(QLatin1String("DXF"), Qt::CaseInsensitive) == 0) {
+        m_rutaDxf = archivo.left(archivo.size() - 4);
+        archivo = m_rutaDxf + archivo.right(4);
+    } else {
+        m_rutaDxf = archivo;
+        archivo += QStringLiteral(".DXF");
+    }
+    OpcionesDxf op;
+    op.prog = m_prog;
+    op.ver = m_opciones.ver;
+    op.dovelas = m_dovelas->isChecked();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = GrabarDxf(archivo.toStdString(), m_estudio, op);
+    setHerramienta(anterior);
+    QGuiApplication::restoreOverrideCursor();
+    if (!ok) {
+        m_avisos->informar(Tx(m_ingles, "No se pudo escribir el archivo DXF ",
+                              "The DXF file could not be written: ") +
+                               archivo,
+                           Icono::Advertencia, true);
+        return;
+    }
+    m_avisos->informar(QStringLiteral("El proyecto se exportó al archivo: ") + archivo,
+                       Icono::Informacion, false, QStringLiteral("Exportar DXF"));
+}
+
+}  // namespace talud::gui
