@@ -64,6 +64,8 @@ struct EstadoEdicion {
     int interfaceActual = 0;  // 1-based, 0 none
     int seleccionado = 0;     // 1-based point or item of the current entity, 0 none
     bool todasSuperficies = false;  // every saved surface shown until the next refresh
+    bool arrastrando = false;       // the selected point is being dragged to `puntoArrastre`
+    Punto puntoArrastre;
 };
 
 // One slice as the calculation views draw it.
@@ -110,6 +112,8 @@ public:
     void DibujarSuperficieFalla(int slot, bool editado);
     void DibujarDovela(const TiraDibujo& t);
     void DibujarSecciones(const DibujoCalculo& calculo);
+    // The dragged point at the mouse, with the lines to its neighbouring vertices.
+    void DibujarArrastre(const EstadoEdicion& ed);
     // The 3-pixel arrowhead with its base on the tip, apex 3 px lower.
     void DibujarPunta(QPointF tip);
 

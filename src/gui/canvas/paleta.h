@@ -1,0 +1,59 @@
+// The floating tool palette `ToolBox`: a 13-px title strip with its close box, then one cell
+// per tool with the current tool shown pressed, and the tip box `picTip` with the cells' names.
+#pragma once
+
+#include <QLabel>
+#include <QWidget>
+
+#include "analysis/mensajes.h"
+
+namespace talud::gui {
+
+class ToolBox : public QWidget {
+    Q_OBJECT
+public:
+    ToolBox(Programa prog, bool ingles, QWidget* padre);
+
+    // Number of tool cells (9, janbu 10) and the cell height c = (S - 18) / N, half to even.
+    [[nodiscard]] int herramientas() const { return m_n; }
+    [[nodiscard]] int altoCelda() const;
+    // The cell under pixel row y (1..N), or 0 in the title strip or below the cells.
+    [[nodiscard]] int celdaEn(int y) const;
+    // The centre of cell `h`, in palette pixels.
+    [[nodiscard]] QPoint centroCelda(int h) const;
+    // `DibujarHerramientas`: shows tool `h` pressed.
+    void DibujarHerramientas(int h);
+    [[nodiscard]] int actual() const { return m_actual; }
+    [[nodiscard]] QLabel* tip() const { return m_tip; }
+    // The name of cell `h` in the tips (" Superficie ").
+    [[nodiscard]] QString nombre(int h) const;
+    // The palette's picture for tool `h` pressed.
+    [[nodiscard]] QImage imagen(int h) const;
+
+signals:
+    // A press on cell `h`; `enPadre` is the mouse in the parent's coordinates.
+    void celdaPulsada(int h, QPoint enPadre);
+    void cerrada();
+    void movida();
+
+protected:
+    void paintEvent(QPaintEvent* ev) override;
+    void mousePressEvent(QMouseEvent* ev) override;
+    void mouseMoveEvent(QMouseEvent* ev) override;
+    void mouseReleaseEvent(QMouseEvent* ev) override;
+    void leaveEvent(QEvent* ev) override;
+
+private:
+    void pintar(QPainter& p, int h) const;
+    void pintarIcono(QPainter& p, int h, const QRect& r) const;
+
+    Programa m_prog;
+    bool m_ingles;
+    int m_n;
+    int m_actual = 0;
+    bool m_arrastrando = false;
+    QPoint m_agarre;
+    QLabel* m_tip;
+};
+
+}  // namespace talud::gui
