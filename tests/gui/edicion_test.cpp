@@ -99,7 +99,7 @@ void ElegirEnMenu(const QString& nombre, bool* visto = nullptr) {
         }
         m->close();
         if (a != nullptr) {
-            QTimer::singleShot(0, a, &QAction::trigger);
+            a->trigger();
         }
     });
     t->start();
@@ -647,7 +647,7 @@ private slots:
         // Recall circle 1 without marking the study modified.
         v.avisos->archivos = {dir(QStringLiteral("circulos.KSL"))};
         Tecla(v, Qt::Key_G, Qt::ControlModifier);
-        QVERIFY(!v.w->Modificado());
+        QVERIFY2(!v.w->Modificado(), qPrintable(v.avisos->mensajes.join("|")));
         ElegirEnMenu(QStringLiteral("mnuSFs1"));
         Clic(v, 50, 5, Qt::RightButton);
         QCOMPARE(v.e().circulo, (CirculoFalla{30, 40, 2}));

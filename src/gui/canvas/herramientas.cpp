@@ -947,6 +947,7 @@ void Editor::RecuperarSuperficie(int i) {
         seleccionar(std::min(1, e.superficies[0].linea.n()));
     }
     m_ed.todasSuperficies = false;
+    anfitrion.cambioEstudio(false);
     refrescar();
 }
 

@@ -32,8 +32,9 @@ public:
     [[nodiscard]] virtual ContextoDialogo contextoDialogo() = 0;
     [[nodiscard]] virtual QString directorioUsuario() const = 0;
     virtual void marcarModificado() = 0;
-    // The study may have changed: the undo history and the title follow.
-    virtual void cambioEstudio() = 0;
+    // The study may have changed: the undo history and the title follow; with `marcar` false
+    // the change does not count as unsaved (a recalled failure surface).
+    virtual void cambioEstudio(bool marcar = true) = 0;
     virtual void ejecutarFactorSeguridad() = 0;
     virtual bool verificarSentido() = 0;
     virtual void ocultarPanelFS() = 0;

@@ -750,8 +750,8 @@ void VentanaPrincipal::mostrarEstado() { m_estado->MostrarEstado(m_estudio); }
 
 void VentanaPrincipal::herramientaElegida(int h) { m_paleta->DibujarHerramientas(h); }
 
-void VentanaPrincipal::cambioEstudio() {
-    if (m_historial.registrar(m_estudio)) {
+void VentanaPrincipal::cambioEstudio(bool marcar) {
+    if (m_historial.registrar(m_estudio) && marcar) {
         m_modificado = true;
     }
     if (m_deshacer != nullptr) {

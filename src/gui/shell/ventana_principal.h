@@ -82,7 +82,7 @@ private:
     ContextoDialogo contextoDialogo() override;
     QString directorioUsuario() const override { return m_dirUsuario; }
     void marcarModificado() override;
-    void cambioEstudio() override;
+    void cambioEstudio(bool marcar = true) override;
     void ejecutarFactorSeguridad() override { FactorSeguridad(); }
     bool verificarSentido() override { return VerificarSentido(); }
     void ocultarPanelFS() override { ocultarPanel(); }
