@@ -38,6 +38,21 @@ ToolBox::ToolBox(Programa prog, bool ingles, QWidget* padre)
     m_tip->setPalette(pal);
     m_tip->setFrameShape(QFrame::Box);
     m_tip->hide();
+    if (padre != nullptr) {
+        padre->installEventFilter(this);
+    }
+}
+
+bool ToolBox::eventFilter(QObject* obj, QEvent* ev) {
+    if (obj == parentWidget() && ev->type() == QEvent::Resize) {
+        // At the right of the drawing until the user moves it; always inside the window.
+        const QWidget* p = parentWidget();
+        QPoint destino = m_colocada ? pos() : QPoint(p->width() - width() - 24, 24);
+        destino.setX(std::clamp(destino.x(), 0, std::max(0, p->width() - width())));
+        destino.setY(std::clamp(destino.y(), 0, std::max(0, p->height() - height())));
+        move(destino);
+    }
+    return QWidget::eventFilter(obj, ev);
 }
 
 int ToolBox::altoCelda() const { return RedondeoPar(static_cast<double>(height() - 10 - 6 - 2) / m_n); }
@@ -262,6 +277,7 @@ void ToolBox::mouseMoveEvent(QMouseEvent* ev) {
             destino.setY(std::clamp(destino.y(), 0, std::max(0, padre->height() - height())));
         }
         move(destino);
+        m_colocada = true;
         emit movida();
         return;
     }
@@ -274,7 +290,8 @@ void ToolBox::mouseMoveEvent(QMouseEvent* ev) {
     const QFontMetrics fm(m_tip->font());
     const int ancho = fm.horizontalAdvance(texto + QLatin1Char(' '));
     m_tip->setText(texto);
-    m_tip->setGeometry(x() + pos.x() - ancho - 3, y() + pos.y() + 10, ancho,
+    const int izquierda = std::max(0, x() + pos.x() - ancho - 3);
+    m_tip->setGeometry(izquierda, y() + pos.y() + 10, ancho,
                        static_cast<int>(std::lround(1.2 * fm.height())));
     m_tip->show();
     m_tip->raise();

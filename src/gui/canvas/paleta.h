@@ -42,6 +42,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* ev) override;
     void mouseReleaseEvent(QMouseEvent* ev) override;
     void leaveEvent(QEvent* ev) override;
+    bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
     void pintar(QPainter& p, int h) const;
@@ -52,6 +53,7 @@ private:
     int m_n;
     int m_actual = 0;
     bool m_arrastrando = false;
+    bool m_colocada = false;  // moved by the user: no longer follows the window's right edge
     QPoint m_agarre;
     QLabel* m_tip;
 };

@@ -95,7 +95,6 @@ VentanaPrincipal::VentanaPrincipal(Programa prog, bool ingles, const QString& di
     });
     m_editor = new Editor(prog, ingles, *this, *m_avisos, m_estudio, m_edicion, m_lienzo, this);
     m_paleta = new ToolBox(prog, ingles, centralWidget());
-    m_paleta->move(20, 20);
     connect(m_paleta, &ToolBox::celdaPulsada, this, [this](int h, QPoint p) {
         m_editor->PulsarPaleta(h, m_paleta->parentWidget()->mapToGlobal(p));
         m_estado->MostrarEstado(m_estudio);
