@@ -75,6 +75,52 @@ void AlAbrir(std::function<void(T*)> f) {
     t->start();
 }
 
+// Runs `f` on the next modal dialog named `nombre`; a dialog `f` leaves open is cancelled.
+void AlAbrirDialogo(const QString& nombre, std::function<void(QDialog*)> f) {
+    auto* t = new QTimer;
+    t->setInterval(5);
+    auto inicio = std::make_shared<QElapsedTimer>();
+    inicio->start();
+    QObject::connect(t, &QTimer::timeout, [t, nombre, f, inicio] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (d != nullptr && d->objectName() == nombre && d->isVisible()) {
+            t->stop();
+            t->deleteLater();
+            f(d);
+            if (d->isVisible()) {
+                d->reject();
+            }
+        } else if (inicio->elapsed() > 3000) {
+            t->stop();
+            t->deleteLater();
+        }
+    });
+    t->start();
+}
+
+// Fills the named fields of a data dialog and presses its button `boton`.
+void Llenar(QDialog* d, const QList<QPair<const char*, QString>>& campos,
+            const char* boton = "cmdAceptar") {
+    for (const auto& [nombre, texto] : campos) {
+        auto* c = d->findChild<QLineEdit*>(QString::fromLatin1(nombre));
+        QVERIFY2(c != nullptr, nombre);
+        c->setText(texto);
+    }
+    auto* b = d->findChild<QPushButton*>(QString::fromLatin1(boton));
+    QVERIFY2(b != nullptr, boton);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// The soil dialog that opens when a layer without properties is first edited.
+void Suelo(const QString& gamma, const QString& c, const QString& phi) {
+    AlAbrirDialogo(QStringLiteral("PropsFrm"), [=](QDialog* d) {
+        Llenar(d, {{"Text1_0", gamma}, {"Text1_1", c}, {"Text1_2", phi}});
+    });
+}
+void SueloCancelado() {
+    AlAbrirDialogo(QStringLiteral("PropsFrm"), [](QDialog* d) { Llenar(d, {}, "cmdCancelar"); });
+}
+
 // Chooses the action `nombre` of the next pop-up menu.
 void ElegirEnMenu(const QString& nombre, bool* visto = nullptr) {
     auto* t = new QTimer;
@@ -153,16 +199,6 @@ void TeclearPunto(const Ventana& v, double X, double Y, bool shift = false) {
     Tecla(v, Qt::Key_P, shift ? Qt::ShiftModifier : Qt::NoModifier);
 }
 
-void DarPropiedades(Estudio& e) {
-    // Soils given by value until the soil dialog is driven here.
-    for (std::size_t k = 0; k < e.suelos.size(); ++k) {
-        e.suelos[k].PesoEspecifico = 1.8F + 0.1F * static_cast<float>(k);
-        e.suelos[k].Cohesion = 1.0F + static_cast<float>(k);
-        e.suelos[k].AnguloFriccion = 25.0F;
-        e.suelos[k].PropiedadesDadas = -1;
-    }
-}
-
 Polilinea Linea(std::initializer_list<Punto> p) {
     Polilinea l;
     for (const Punto& q : p) {
@@ -221,9 +257,12 @@ private slots:
         Ventana v = Crear(prog, dir(QStringLiteral("u_construir%1").arg(programa)));
         DefinirEjes(v);
 
-        // Ground surface: three clicks and one typed point.
+        // Ground surface: its soil on first use, three clicks and one typed point.
+        Suelo(QStringLiteral("1.8"), QStringLiteral("1"), QStringLiteral("25"));
         Tecla(v, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(v.w->herramienta(), 1);
+        QCOMPARE(v.e().suelos[0].PesoEspecifico, 1.8F);
+        QCOMPARE(v.e().suelos[0].PropiedadesDadas, std::int16_t{-1});
         Clic(v, 0, 20);
         Clic(v, 20, 20);
         Clic(v, 35, 30);
@@ -243,12 +282,14 @@ private slots:
 
         // Two interfaces through "Nueva Interface": clicks, then a typed point and an angle.
         v.avisos->entradas = {QStringLiteral("arcilla"), QStringLiteral("roca")};
+        Suelo(QStringLiteral("1.9"), QStringLiteral("2"), QStringLiteral("25"));
         Accion(v.w.get(), "mnuInterfaces0")->trigger();
         QCOMPARE(v.e().interfaces.size(), std::size_t{1});
         QCOMPARE(v.e().interfaces[0].Nombre, std::string("ARCILLA"));
         QCOMPARE(v.w->herramienta(), 3);
         Clic(v, 0, 10);
         Clic(v, 60, 10);
+        Suelo(QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("25"));
         Accion(v.w.get(), "mnuInterfaces0")->trigger();
         QCOMPARE(v.e().interfaces.size(), std::size_t{2});
         Clic(v, 0, 5);
@@ -257,7 +298,49 @@ private slots:
         QCOMPARE(v.e().interfaces[0].linea, Linea({{0, 10}, {60, 10}}));
         QCOMPARE(v.e().interfaces[1].linea, Linea({{0, 5}, {60, 5}}));
         QVERIFY(Accion(v.w.get(), "mnuInterfaces2") != nullptr);
-        DarPropiedades(v.e());
+        QCOMPARE(v.e().suelos[2].Cohesion, 3.0F);
+
+        // Loads: a point load by a click, a strip load by Shift+Enter, janbu's horizontal load.
+        Tecla(v, Qt::Key_P, Qt::ControlModifier);
+        AlAbrirDialogo(QStringLiteral("FrmP"), [](QDialog* d) { Llenar(d, {{"Text1", "5"}}); });
+        Clic(v, 45, 30);
+        QCOMPARE(v.e().cargasConcentradas, (std::vector<CargaConcentrada>{{45, 30, 5}}));
+        Tecla(v, Qt::Key_Q, Qt::ControlModifier);
+        AlAbrirDialogo(QStringLiteral("FrmQ"), [](QDialog* d) {
+            Llenar(d, {{"Text1", "2"}, {"Text2", "38"}, {"Text3", "30"}, {"Text4", "4"}});
+        });
+        Tecla(v, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(v.e().cargasDistribuidas, (std::vector<CargaDistribuida>{{38, 30, 2, 4}}));
+        if (janbu) {
+            Tecla(v, Qt::Key_H, Qt::ControlModifier);
+            AlAbrirDialogo(QStringLiteral("FrmP"), [](QDialog* d) { Llenar(d, {{"Text1", "1.5"}}); });
+            Clic(v, 30, 26.5);
+            QCOMPARE(v.e().cargasHorizontales, (std::vector<CargaHorizontal>{{30, 26.5F, 1.5F}}));
+        }
+        // A reinforcement type from the list, then a layer by a click.
+        AlAbrirDialogo(QStringLiteral("FrmGeotex"), [](QDialog* d) {
+            auto* lista = d->findChild<QListWidget*>(QStringLiteral("List1"));
+            QVERIFY(lista->count() > 0);
+            lista->setCurrentRow(0);
+            Llenar(d, {});
+        });
+        Accion(v.w.get(), "mnuTipoGeotextil")->trigger();
+        QVERIFY(v.e().geotextil.TensionUltima > 0.0F);
+        Accion(v.w.get(), "mnuEditarGeotextil")->trigger();
+        QCOMPARE(v.w->herramienta(), janbu ? 7 : 6);
+        AlAbrirDialogo(QStringLiteral("FrmG"), [](QDialog* d) { Llenar(d, {{"Text2", "6"}}); });
+        Clic(v, 30, 24);
+        QCOMPARE(v.e().capasGeotextil.size(), std::size_t{1});
+        QCOMPARE(v.e().capasGeotextil[0].Y, 24.0F);
+        QCOMPARE(v.e().capasGeotextil[0].L, 6.0F);
+        // A text note.
+        Accion(v.w.get(), "mnuEditarTextos")->trigger();
+        AlAbrir<FrmTexto>([](FrmTexto* d) {
+            d->textoCampo()->setText(QStringLiteral("Terraplén"));
+            QTest::keyClick(d, Qt::Key_Return);
+        });
+        Clic(v, 10, 35);
+        QCOMPARE(v.e().textos, (std::vector<Texto>{{10, 35, "Terraplén"}}));
 
         // The failure surface.
         Tecla(v, Qt::Key_L, Qt::ControlModifier);
@@ -303,6 +386,7 @@ private slots:
     void tablaDeTeclas() {
         Ventana v = Crear(Programa::Bishop, dir(QStringLiteral("u_teclas")));
         DefinirEjes(v);
+        SueloCancelado();
         Tecla(v, Qt::Key_S, Qt::ControlModifier);
         // P with nothing selected only beeps; the first point comes from a click.
         const int antes = v.avisos->beeps;
@@ -383,6 +467,7 @@ private slots:
     void arrastrarVertice() {
         Ventana v = Crear(Programa::Bishop, dir(QStringLiteral("u_arrastre")));
         DefinirEjes(v);
+        SueloCancelado();
         Tecla(v, Qt::Key_S, Qt::ControlModifier);
         Clic(v, 0, 20);
         TeclearPunto(v, 30, 20);
@@ -423,6 +508,7 @@ private slots:
         for (int i = 0; i < kMaxPuntos; ++i) {
             v.e().superficie.agregar({0.5F * static_cast<float>(i), 20});
         }
+        SueloCancelado();
         Tecla(v, Qt::Key_S, Qt::ControlModifier);
         Clic(v, 55, 35);
         QCOMPARE(v.e().superficie.n(), kMaxPuntos);
@@ -440,6 +526,7 @@ private slots:
         QVERIFY(v.e().interfaces.empty());
         for (int k = 0; k < kMaxInterfaces; ++k) {
             v.avisos->entradas = {QStringLiteral("i%1").arg(k)};
+            SueloCancelado();
             Accion(v.w.get(), "mnuInterfaces0")->trigger();
         }
         QCOMPARE(v.e().interfaces.size(), std::size_t{20});
@@ -450,11 +537,23 @@ private slots:
         QCOMPARE(v.avisos->mensajes.last(), QStringLiteral("No se pueden crear más de 20 Interfaces"));
         QCOMPARE(v.avisos->entradas.size(), std::size_t{1});  // no name was asked
 
-        // A new load whose dialog is not accepted is removed again.
+        // A new load whose dialog is not accepted is removed again, from a click and from
+        // Shift+Enter; an accepted one stays.
         Tecla(v, Qt::Key_P, Qt::ControlModifier);
+        bool visto = false;
+        AlAbrirDialogo(QStringLiteral("FrmP"), [&](QDialog* d) {
+            visto = true;
+            Llenar(d, {{"Text1", "7"}}, "cmdCancelar");
+        });
         Clic(v, 10, 25);
+        QVERIFY(visto);
+        AlAbrirDialogo(QStringLiteral("FrmP"), [](QDialog* d) { Llenar(d, {}, "cmdCancelar"); });
         Tecla(v, Qt::Key_Return, Qt::ShiftModifier);
         QVERIFY(v.e().cargasConcentradas.empty());
+        AlAbrirDialogo(QStringLiteral("FrmQ"), [](QDialog* d) { Llenar(d, {}, "cmdCancelar"); });
+        Tecla(v, Qt::Key_Q, Qt::ControlModifier);
+        Clic(v, 10, 25);
+        QVERIFY(v.e().cargasDistribuidas.empty());
         // A cancelled new text too, from a click and from Shift+Enter.
         Accion(v.w.get(), "mnuEditarTextos")->trigger();
         AlAbrir<FrmTexto>([](FrmTexto* d) {
@@ -490,6 +589,7 @@ private slots:
         QCOMPARE(j.e().superficies[0].linea.n(), kMaxPuntos);
         Tecla(j, Qt::Key_H, Qt::ControlModifier);
         QCOMPARE(j.w->herramienta(), 6);
+        AlAbrirDialogo(QStringLiteral("FrmP"), [](QDialog* d) { Llenar(d, {}, "cmdCancelar"); });
         Clic(j, 20, 30);
         QVERIFY(j.e().cargasHorizontales.empty());
         j.e().superficies.resize(1 + kMaxSuperficies);
@@ -569,6 +669,7 @@ private slots:
         // Through the window: huge offsets added to a vertex are refused, never stored.
         Ventana v = Crear(Programa::Bishop, dir(QStringLiteral("u_malos")));
         DefinirEjes(v);
+        SueloCancelado();
         Tecla(v, Qt::Key_S, Qt::ControlModifier);
         Clic(v, 0, 20);
         TeclearPunto(v, 0, 3e38, true);
@@ -743,6 +844,7 @@ private slots:
         Estudio vacio;
         vacio.Reiniciar(false);
         DefinirEjes(v);
+        SueloCancelado();
         Tecla(v, Qt::Key_S, Qt::ControlModifier);
         Clic(v, 0, 20);
         Clic(v, 25, 20);
@@ -751,7 +853,9 @@ private slots:
         Clic(v, 0, 15);
         Clic(v, 60, 18);
         v.avisos->entradas = {QStringLiteral("base")};
+        Suelo(QStringLiteral("2"), QStringLiteral("1.5"), QStringLiteral("28"));
         Accion(v.w.get(), "mnuInterfaces0")->trigger();
+        QCOMPARE(v.e().suelos[1].AnguloFriccion, 28.0F);
         Clic(v, 0, 8);
         Clic(v, 60, 8);
         Tecla(v, Qt::Key_L, Qt::ControlModifier);
@@ -793,6 +897,7 @@ private slots:
 
         // A change after an undo drops the redo steps; opening clears the history.
         Tecla(v, Qt::Key_Z, Qt::ControlModifier);
+        SueloCancelado();
         Tecla(v, Qt::Key_S, Qt::ControlModifier);
         Clic(v, 50, 38);
         QVERIFY(!v.w->historial().puedeRehacer());

@@ -51,6 +51,12 @@ std::vector<CapaActiva> CapasActivas(const Estudio& e) {
             double x = 0.0;
             double y = 0.0;
             if (InterseccionSegmentos(a.X, a.Y, b.X, b.Y, 0.0, capa.Y, xmax, capa.Y, x, y)) {
+                // A layer at a vertex's elevation starts at that vertex, not at a rounding of it.
+                if (capa.Y == a.Y) {
+                    x = a.X;
+                } else if (capa.Y == b.Y) {
+                    x = b.X;
+                }
                 activas.push_back(CapaActiva{static_cast<int>(i), capa.Y, capa.L, static_cast<float>(x)});
                 break;
             }
@@ -89,7 +95,10 @@ void PropiedadesSeccion(const Estudio& e, Seccion& s) {
         }
     }
 
-    // Average unit weight: layers between the interface levels crossing both edges.
+    // Average unit weight: layers between the interface levels crossing both edges. A vertex
+    // within the merge tolerance of an edge counts as lying on it, so that a boundary moved onto
+    // a neighbouring abscissa still finds the segment the interface follows across the section.
+    const double tol = kToleranciaAbscisa;
     const int m = static_cast<int>(e.interfaces.size());
     struct Nivel {
         double z;
@@ -102,16 +111,12 @@ void PropiedadesSeccion(const Estudio& e, Seccion& s) {
         for (int k = 0; k + 1 < l.n(); ++k) {
             const Punto& a = punto(l, k);
             const Punto& b = punto(l, k + 1);
-            // Only a segment whose x-range holds both edges can cross them.
-            if (std::min(a.X, b.X) > x1 || std::max(a.X, b.X) < x2) {
+            if (a.X == b.X || std::min(a.X, b.X) > x1 + tol || std::max(a.X, b.X) < x2 - tol) {
                 continue;
             }
-            double zl = 0.0;
-            double yl = 0.0;
-            double zr = 0.0;
-            double yr = 0.0;
-            if (InterseccionSegmentos(a.X, a.Y, b.X, b.Y, x1, g1, x1, b4, yl, zl) &&
-                InterseccionSegmentos(a.X, a.Y, b.X, b.Y, x2, g2, x2, b3, yr, zr)) {
+            const double zl = CotaEnSegmento(a, b, x1);
+            const double zr = CotaEnSegmento(a, b, x2);
+            if (b4 - tol <= zl && zl <= g1 + tol && b3 - tol <= zr && zr <= g2 + tol) {
                 niveles[static_cast<std::size_t>(nn++)] = Nivel{(zl + zr) / 2.0, j + 1};
                 break;
             }
@@ -134,32 +139,60 @@ void PropiedadesSeccion(const Estudio& e, Seccion& s) {
         s.gamma = static_cast<float>(gamma0);
     }
 
-    // Base soil: the lowest interface lying above the mean base elevation.
-    int base = 0;
-    double zBase = 0.0;
+    // Base soil: the lowest interface lying above the mean base elevation. An interface on which
+    // the base itself lies (both base corners within the tolerance of it) is not decided by
+    // rounding: the base runs along it, and both soils are candidates.
+    int arriba = 0;
+    double zArriba = 0.0;
+    int sobre = 0;
+    double zSobre = 0.0;
     for (int j = 0; j < m; ++j) {
         const Polilinea& l = e.interfaces[static_cast<std::size_t>(j)].linea;
         bool hay = false;
+        bool enBase = false;
         double z = 0.0;
         for (int k = 0; k + 1 < l.n() && !hay; ++k) {
             const Punto& a = punto(l, k);
             const Punto& b = punto(l, k + 1);
-            if (a.X >= x2) {
+            if (a.X >= x2 - tol) {
                 z = a.Y;
                 hay = true;
-            } else if (a.X <= x1 && b.X >= x2) {
-                z = (CotaEnSegmento(a, b, x1) + CotaEnSegmento(a, b, x2)) / 2.0;
+            } else if (a.X <= x1 + tol && b.X >= x2 - tol) {
+                const double zl = CotaEnSegmento(a, b, x1);
+                const double zr = CotaEnSegmento(a, b, x2);
+                z = (zl + zr) / 2.0;
                 hay = true;
+                enBase = std::fabs(zl - b4) <= tol && std::fabs(zr - b3) <= tol;
             }
         }
-        if (hay && z > Bm && (base == 0 || z < zBase)) {
-            base = j + 1;
-            zBase = z;
+        if (!hay) {
+            continue;
+        }
+        if (enBase) {
+            if (sobre == 0 || z < zSobre) {
+                sobre = j + 1;
+                zSobre = z;
+            }
+        } else if (z > Bm && (arriba == 0 || z < zArriba)) {
+            arriba = j + 1;
+            zArriba = z;
         }
     }
+    const int base = sobre != 0 ? sobre : arriba;
     s.suelo = base;
+    s.sueloArriba = sobre != 0 ? arriba : -1;
     s.c = e.suelos[static_cast<std::size_t>(base)].Cohesion;
     s.phi = e.suelos[static_cast<std::size_t>(base)].AnguloFriccion;
+}
+
+int NumeroDovelas(double ancho, double anchoDovela) {
+    // The width is a decimal typed by the user and stored in single precision (0.1 is stored a
+    // little above 0.1): a quotient within a millionth below an integer is that integer.
+    const double q = ancho / anchoDovela + 1e-6;
+    if (!std::isfinite(q) || q < 1.0) {
+        return 1;
+    }
+    return static_cast<int>(std::min(std::floor(q), static_cast<double>(kMaxDovelasSeccion)));
 }
 
 double CargaVerticalEn(const Estudio& e, double xl, double xr, double* soloDistribuidas) {
@@ -293,8 +326,14 @@ void cortesDeLinea(const Estudio& e, const Polilinea& l, double xA, double xB,
 
 CorteBishop CalcularDovelas(const Estudio& e) {
     CorteBishop corte;
-    const double xA = e.arco.xA;
-    const double xB = e.arco.xB;
+    // The arc's ends in full precision: the exit is the very crossing appended below.
+    double xA = 0.0;
+    double yA = 0.0;
+    double xB = 0.0;
+    double yB = 0.0;
+    if (!PuntoEntrada(e, xA, yA) || !SalidaCirculo(e, xB, yB)) {
+        return corte;
+    }
     const double r2 = RadioCuadrado(e);
     const double R = std::sqrt(r2);
     const double Xc = e.circulo.Xc;
@@ -377,10 +416,7 @@ CorteBishop CalcularDovelas(const Estudio& e) {
         const double W = sec.x2 - sec.x1;
         const double g1 = cotaTerreno(sec.x1);
         const double g2 = cotaTerreno(sec.x2);
-        // At most kMaxDovelasSeccion slices per section, whatever the slice width.
-        const double nd = std::floor(W / ancho);
-        const int n = std::clamp(std::isfinite(nd) ? static_cast<int>(std::min(nd, 1e6)) : 1, 1,
-                                 kMaxDovelasSeccion);
+        const int n = NumeroDovelas(W, ancho);
         const double b = W / n;
         const double dg = (g2 - g1) / n;
         const double tanPhi = std::tan(sec.phi * kGrado);
@@ -390,8 +426,9 @@ CorteBishop CalcularDovelas(const Estudio& e) {
             d.k = k;
             d.numero = ++numero;
             d.b = b;
-            d.xl = sec.x1 + b * (k - 1);
-            d.xr = d.xl + b;
+            // Neighbouring slices share one abscissa, and the last ends on the section's end.
+            d.xl = k == 1 ? sec.x1 : sec.x1 + b * (k - 1);
+            d.xr = k == n ? sec.x2 : sec.x1 + b * k;
             const double xm = (d.xl + d.xr) / 2.0;
             d.gl = g1 + dg * (k - 1);
             d.gr = g1 + dg * k;

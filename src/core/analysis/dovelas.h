@@ -32,6 +32,10 @@ struct Seccion {
     float c = 0.0F;      // base cohesion [T/m2]
     float phi = 0.0F;    // base friction angle [degrees]
     int suelo = 0;       // base soil
+    // When the base lies along an interface (both base corners on it): the soil above that
+    // interface, the other candidate for the base; -1 otherwise. `suelo` is then the soil
+    // below it, the one a circular arc sagging under its chord cuts.
+    int sueloArriba = -1;
 };
 
 // Properties of a section given its corner elevations (ground at x1, x2 and base at x2, x1).
@@ -69,6 +73,10 @@ inline constexpr int kMaxDovelasSeccion = 10000;
 // Elevation y of a polyline at x; an abscissa within kToleranciaAbscisa beyond either end takes
 // the elevation of the end segment. False when no segment holds x.
 bool CotaLinea(const Polilinea& l, double x, double& y);
+
+// Number of slices of a section `ancho` wide for the slice width: the integer part of the
+// quotient, at least 1 and at most kMaxDovelasSeccion.
+int NumeroDovelas(double ancho, double anchoDovela);
 
 // Ground elevation at a division or slice abscissa (0 where the ground does not reach).
 double CotaTerrenoCorte(const Estudio& e, double x);

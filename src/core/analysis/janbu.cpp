@@ -50,8 +50,12 @@ void Cortes(const Polilinea& a, const Polilinea& b, Fn&& alCortar) {
 ExtremosFalla ExtremosSuperficieFalla(const Estudio& e) {
     ExtremosFalla r;
     int cuenta = 0;
-    // A crossing through a vertex shared by two segments is found twice: it counts once.
-    Cortes(LineaFalla(e), e.superficie, [&](double x, double y) {
+    // An end typed on a ground segment lies on it within the merge tolerance, whatever the
+    // rounding of its coordinates; a crossing through a vertex shared by two segments is found
+    // twice and counts once.
+    const Polilinea& f = LineaFalla(e);
+    const Polilinea& s = e.superficie;
+    auto alCortar = [&](double x, double y) {
         if (cuenta >= 1 && std::fabs(x - r.X1) <= kToleranciaAbscisa &&
             std::fabs(y - r.Y1) <= kToleranciaAbscisa) {
             return;
@@ -68,7 +72,21 @@ ExtremosFalla ExtremosSuperficieFalla(const Estudio& e) {
             r.X2 = x;
             r.Y2 = y;
         }
-    });
+    };
+    for (int i = 0; i + 1 < f.n(); ++i) {
+        const Punto& p1 = Pt(f, i);
+        const Punto& p2 = Pt(f, i + 1);
+        for (int j = 0; j + 1 < s.n(); ++j) {
+            const Punto& p3 = Pt(s, j);
+            const Punto& p4 = Pt(s, j + 1);
+            double x = p1.X;
+            double y = p1.Y;
+            if (InterseccionSegmentosTolerante(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y, p4.X, p4.Y,
+                                               kToleranciaAbscisa, x, y)) {
+                alCortar(x, y);
+            }
+        }
+    }
     r.valido = cuenta == 2;
     return r;
 }
@@ -207,11 +225,7 @@ void CalcularDovelasJanbu(const Estudio& e, ResultadoJanbu& r) {
     for (std::size_t si = 0; si < r.secciones.size(); ++si) {
         const Seccion& s = r.secciones[si];
         const double W = s.x2 - s.x1;
-        const double cociente = W / ancho;
-        int n = 1;
-        if (cociente >= 2.0) {
-            n = static_cast<int>(std::min(cociente, static_cast<double>(kMaxDovelasSeccion)));
-        }
+        const int n = NumeroDovelas(W, ancho);
         const double b = W / n;
         const double gL = s.esquinas[0].Y;
         const double gR = s.esquinas[1].Y;
@@ -225,8 +239,9 @@ void CalcularDovelasJanbu(const Estudio& e, ResultadoJanbu& r) {
             d.seccion = static_cast<int>(si) + 1;
             d.k = k;
             d.numero = ++numero;
-            d.xl = s.x1 + b * (k - 1);
-            d.xr = d.xl + b;
+            // Neighbouring slices share one abscissa, and the last ends on the section's end.
+            d.xl = k == 1 ? s.x1 : s.x1 + b * (k - 1);
+            d.xr = k == n ? s.x2 : s.x1 + b * k;
             d.b = b;
             d.gl = gL + dg * (k - 1);
             d.gr = d.gl + dg;
@@ -262,6 +277,18 @@ void CalcularDovelasJanbu(const Estudio& e, ResultadoJanbu& r) {
             const double carga = CargaVerticalEn(e, d.xl, d.xr, &faja);
             d.cargaFaja = faja;
             d.p = gamma * d.h + (carga + Pv) / b;
+            if (s.sueloArriba >= 0) {
+                // The base runs along an interface: the weaker of the soils above and below it
+                // at this slice's effective normal stress.
+                const Suelo& otro = e.suelos[static_cast<std::size_t>(s.sueloArriba)];
+                const double tanOtro = std::tan(otro.AnguloFriccion * kGrado);
+                const double sigma = d.p - d.u;
+                if (otro.Cohesion + sigma * tanOtro < d.c + sigma * d.tanPhi) {
+                    d.c = otro.Cohesion;
+                    d.phi = otro.AnguloFriccion;
+                    d.tanPhi = tanOtro;
+                }
+            }
 
             // Horizontal force, positive towards the toe (-x): what drives adds, what holds
             // the mass back subtracts. M is its moment about the base at the right edge.
@@ -336,6 +363,132 @@ void CalcularDovelasJanbu(const Estudio& e, ResultadoJanbu& r) {
     }
 }
 
+namespace {
+
+// The inner loop: the factor with the interslice shear held, by successive substitution from
+// `F`. False (with the status written) when it grows apart or meets a zero denominator.
+bool FactorConCortantes(const std::vector<DovelaJanbu>& dv, double eps, IteracionJanbu& it,
+                        float& F, Estado& estado, Mensaje& mensaje) {
+    const std::size_t m = dv.size();
+    double sB = 0.0;
+    double sAp = 0.0;
+    for (std::size_t j = 0; j < m; ++j) {
+        it.B[j] = dv[j].B0 + it.dT[j] * dv[j].tanA;
+        it.Ap[j] = dv[j].Ap0 + it.dT[j] * dv[j].tanPhi;
+        sB += it.B[j];
+        sAp += it.Ap[j];
+    }
+    it.sumaB = sB;
+    it.sumaAp = sAp;
+    if (!Finito(sB) || !Finito(sAp)) {
+        estado = Estado::NoConvergente;
+        mensaje = Mensaje::ValorNoFinito;
+        return false;
+    }
+    if (sB == 0.0) {
+        estado = Estado::NoConvergente;
+        mensaje = Mensaje::SumaMotoraNula;
+        return false;
+    }
+    double dPrev = 0.0;
+    for (int pasada = 0;; ++pasada) {
+        const float Fb = F;
+        if (Fb == 0.0F) {
+            estado = Estado::NoConvergente;
+            mensaje = Mensaje::DenominadorNulo;
+            return false;
+        }
+        double sA = 0.0;
+        for (std::size_t j = 0; j < m; ++j) {
+            const double tA = dv[j].tanA;
+            const double n = (1.0 + tA * dv[j].tanPhi / Fb) / (1.0 + tA * tA);
+            if (n == 0.0) {
+                estado = Estado::NoConvergente;
+                mensaje = Mensaje::DenominadorNulo;
+                return false;
+            }
+            it.n[j] = n;
+            it.A[j] = it.Ap[j] / n;
+            sA += it.A[j];
+        }
+        it.sumaA = sA;
+        const double Fd = sA / sB;
+        if (!Finito(Fd) || std::fabs(Fd) > kMaxFloat) {
+            estado = Estado::NoConvergente;
+            mensaje = Mensaje::ValorNoFinito;
+            return false;
+        }
+        F = static_cast<float>(Fd);
+        it.F = F;
+        const double d = std::fabs(static_cast<double>(F) - Fb);
+        if (pasada > 0 && d > dPrev) {
+            estado = Estado::NoConvergente;
+            mensaje = Mensaje::JanbuNoConvergente;
+            return false;
+        }
+        dPrev = d;
+        if (d <= eps) {
+            return true;
+        }
+        if (pasada + 1 >= kMaxPasadasInternas) {
+            estado = Estado::NoConvergente;
+            mensaje = Mensaje::JanbuNoConvergente;
+            return false;
+        }
+    }
+}
+
+// Interslice forces from the factor: the normal forces E summed from the toe and the shear
+// forces T at the slice boundaries from the line of thrust (T_m = 0 at the crest). Writes dE,
+// E (keeping the previous E), dEdx, dQdx and `T` (which may be another array than it.T).
+void FuerzasEntreDovelas(const std::vector<DovelaJanbu>& dv, float F, IteracionJanbu& it,
+                         std::vector<double>& T) {
+    const std::size_t m = dv.size();
+    double E = 0.0;
+    double sDE = 0.0;
+    for (std::size_t j = 0; j < m; ++j) {
+        it.Eprev[j] = it.E[j];
+        it.dE[j] = it.B[j] - it.A[j] / F;
+        E += it.dE[j];
+        it.E[j] = E;
+        sDE += it.dE[j];
+    }
+    it.sumaDE = sDE;
+    for (std::size_t j = 0; j + 1 < m; ++j) {
+        const double bb = dv[j].b + dv[j + 1].b;
+        it.dEdx[j] = (it.dE[j] + it.dE[j + 1]) / bb;
+        it.dQdx[j] = (dv[j].Q + dv[j + 1].Q) / bb;
+        // E is summed from the toe, so it is minus the interslice compression; moment
+        // equilibrium of a slice about its base then gives the shear on its right face.
+        T[j] = -it.E[j] * dv[j].tanAt - dv[j].ht * it.dEdx[j] + dv[j].zQ * it.dQdx[j];
+    }
+    it.dEdx[m - 1] = 0.0;
+    it.dQdx[m - 1] = 0.0;
+    T[m - 1] = 0.0;
+}
+
+// Shear differences dT and t = dT / b from the boundary shear forces.
+void DiferenciasCortante(const std::vector<DovelaJanbu>& dv, IteracionJanbu& it) {
+    double Tant = 0.0;
+    double sDT = 0.0;
+    for (std::size_t j = 0; j < dv.size(); ++j) {
+        it.dT[j] = it.T[j] - Tant;
+        Tant = it.T[j];
+        it.t[j] = it.dT[j] / dv[j].b;
+        sDT += it.dT[j];
+    }
+    it.sumaDT = sDT;
+}
+
+// Damping of the outer iteration: the shear forces move by this fraction of the change the
+// equations ask for, halved whenever the change grows instead of shrinking. A fixed point of
+// the damped iteration is a fixed point of the plain one, so the solution does not move.
+constexpr double kAmortiguamientoMinimo = 1.0 / 256.0;
+// Iterations at the smallest damping with a growing change before the run is given up.
+constexpr int kCrecimientosMaximos = 50;
+
+}  // namespace
+
 void ResolverJanbu(const OpcionesCalculo& op, ResultadoJanbu& r) {
     r.iteraciones.clear();
     r.F = 1.0F;
@@ -367,116 +520,72 @@ void ResolverJanbu(const OpcionesCalculo& op, ResultadoJanbu& r) {
                                    &it.Ap, &it.n, &it.A, &it.dE, &it.E}) {
         v->assign(m, 0.0);
     }
+    IteracionJanbu prueba = it;       // the residual check works on a copy
+    std::vector<double> Tnuevo(m, 0.0);
     float F = 1.0F;
     double Fo = 1.0;
     int contador = 0;
+    double omega = 1.0;
+    double cambioPrevio = std::numeric_limits<double>::infinity();
+    int crecimientos = 0;
+    Estado estado = Estado::NoConvergente;
+    Mensaje mensaje = Mensaje::Ninguno;
     for (;;) {
         it.numero = contador;
-        double sB = 0.0;
-        double sAp = 0.0;
-        for (std::size_t j = 0; j < m; ++j) {
-            it.B[j] = dv[j].B0 + it.dT[j] * dv[j].tanA;
-            it.Ap[j] = dv[j].Ap0 + it.dT[j] * dv[j].tanPhi;
-            sB += it.B[j];
-            sAp += it.Ap[j];
-        }
-        it.sumaB = sB;
-        it.sumaAp = sAp;
-        if (!Finito(sB) || !Finito(sAp)) {
-            termina(Estado::NoConvergente, Mensaje::ValorNoFinito);
-            return;
-        }
-        if (sB == 0.0) {
-            termina(Estado::NoConvergente, Mensaje::SumaMotoraNula);
-            return;
-        }
-
-        // Inner loop on the factor with the interslice forces held.
-        double dPrev = 0.0;
-        for (int pasada = 0;; ++pasada) {
-            const float Fb = F;
-            if (Fb == 0.0F) {
-                termina(Estado::NoConvergente, Mensaje::DenominadorNulo);
-                return;
-            }
-            double sA = 0.0;
-            for (std::size_t j = 0; j < m; ++j) {
-                const double tA = dv[j].tanA;
-                const double n = (1.0 + tA * dv[j].tanPhi / Fb) / (1.0 + tA * tA);
-                if (n == 0.0) {
-                    termina(Estado::NoConvergente, Mensaje::DenominadorNulo);
-                    return;
-                }
-                it.n[j] = n;
-                it.A[j] = it.Ap[j] / n;
-                sA += it.A[j];
-            }
-            it.sumaA = sA;
-            const double Fd = sA / sB;
-            if (!Finito(Fd) || std::fabs(Fd) > kMaxFloat) {
-                termina(Estado::NoConvergente, Mensaje::ValorNoFinito);
-                return;
-            }
-            F = static_cast<float>(Fd);
+        if (!FactorConCortantes(dv, eps, it, F, estado, mensaje)) {
             r.F = F;
-            it.F = F;
-            const double d = std::fabs(static_cast<double>(F) - Fb);
-            if (pasada > 0 && d > dPrev) {
-                termina(Estado::NoConvergente, Mensaje::JanbuNoConvergente);
-                return;
-            }
-            dPrev = d;
-            if (d <= eps) {
-                break;
-            }
-            if (pasada + 1 >= kMaxPasadasInternas) {
-                termina(Estado::NoConvergente, Mensaje::JanbuNoConvergente);
-                return;
-            }
+            termina(estado, mensaje);
+            return;
         }
+        r.F = F;
         r.contador = contador;
 
         if (std::fabs(Fo - F) <= eps) {
-            if (op.modoTabla) {
-                r.iteraciones.push_back(it);
+            // The factor has settled; it is the solution only when the interslice forces it
+            // implies give it back: one undamped step from here must not move it.
+            std::copy(it.B.begin(), it.B.end(), prueba.B.begin());
+            std::copy(it.A.begin(), it.A.end(), prueba.A.begin());
+            std::copy(it.E.begin(), it.E.end(), prueba.E.begin());
+            FuerzasEntreDovelas(dv, F, prueba, prueba.T);
+            DiferenciasCortante(dv, prueba);
+            float Fr = F;
+            if (FactorConCortantes(dv, eps, prueba, Fr, estado, mensaje) &&
+                std::fabs(static_cast<double>(Fr) - F) <= eps) {
+                if (op.modoTabla) {
+                    r.iteraciones.push_back(it);
+                }
+                termina(Estado::Convergido, Mensaje::Ninguno);
+                return;
             }
-            termina(Estado::Convergido, Mensaje::Ninguno);
-            return;
         }
         Fo = F;
 
-        // Interslice normal forces E, then the shear forces T from the line of thrust.
-        double E = 0.0;
-        double sDE = 0.0;
+        // Interslice forces, and the damped step of the shear forces towards them.
+        FuerzasEntreDovelas(dv, F, it, Tnuevo);
+        double cambio = 0.0;
         for (std::size_t j = 0; j < m; ++j) {
-            it.Eprev[j] = it.E[j];
-            it.dE[j] = it.B[j] - it.A[j] / F;
-            E += it.dE[j];
-            it.E[j] = E;
-            sDE += it.dE[j];
+            cambio = std::max(cambio, std::fabs(Tnuevo[j] - it.T[j]));
         }
-        for (std::size_t j = 0; j + 1 < m; ++j) {
-            const double bb = dv[j].b + dv[j + 1].b;
-            it.dEdx[j] = (it.dE[j] + it.dE[j + 1]) / bb;
-            it.dQdx[j] = (dv[j].Q + dv[j + 1].Q) / bb;
-            // E is summed from the toe, so it is minus the interslice compression; moment
-            // equilibrium of a slice about its base then gives the shear on its right face.
-            it.T[j] = -it.E[j] * dv[j].tanAt - dv[j].ht * it.dEdx[j] + dv[j].zQ * it.dQdx[j];
+        if (!Finito(cambio)) {
+            termina(Estado::NoConvergente, Mensaje::ValorNoFinito);
+            return;
         }
-        it.dEdx[m - 1] = 0.0;
-        it.dQdx[m - 1] = 0.0;
-        it.T[m - 1] = 0.0;
-        double Tant = 0.0;
-        double sDT = 0.0;
+        if (contador > 0 && cambio > cambioPrevio) {
+            if (omega > kAmortiguamientoMinimo) {
+                omega = std::max(omega / 2.0, kAmortiguamientoMinimo);
+            } else if (++crecimientos >= kCrecimientosMaximos) {
+                termina(Estado::NoConvergente, Mensaje::JanbuNoConvergente);
+                return;
+            }
+        } else {
+            crecimientos = 0;
+        }
+        cambioPrevio = cambio;
         for (std::size_t j = 0; j < m; ++j) {
-            it.dT[j] = it.T[j] - Tant;
-            Tant = it.T[j];
-            it.t[j] = it.dT[j] / dv[j].b;
-            sDT += it.dT[j];
+            it.T[j] += omega * (Tnuevo[j] - it.T[j]);
         }
-        it.sumaDE = sDE;
-        it.sumaDT = sDT;
-        if (!Finito(sDE) || !Finito(sDT)) {
+        DiferenciasCortante(dv, it);
+        if (!Finito(it.sumaDE) || !Finito(it.sumaDT)) {
             termina(Estado::NoConvergente, Mensaje::ValorNoFinito);
             return;
         }

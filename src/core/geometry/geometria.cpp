@@ -1,6 +1,7 @@
 // Plane-geometry primitives: directions, circles, segment intersections, elevations, the arc.
 #include "geometry/geometria.h"
 
+#include <array>
 #include <cmath>
 
 namespace talud {
@@ -97,6 +98,49 @@ bool InterseccionSegmentos(double x1, double y1, double x2, double y2, double x3
         y = y3;
     }
     return true;
+}
+
+bool InterseccionSegmentosTolerante(double x1, double y1, double x2, double y2, double x3,
+                                    double y3, double x4, double y4, double tolerancia, double& x,
+                                    double& y) {
+    const double l1 = std::hypot(x2 - x1, y2 - y1);
+    const double l2 = std::hypot(x4 - x3, y4 - y3);
+    if (!(l1 > 0.0) || !(l2 > 0.0) || !std::isfinite(l1) || !std::isfinite(l2)) {
+        return InterseccionSegmentos(x1, y1, x2, y2, x3, y3, x4, y4, x, y);
+    }
+    // Signed distances of each end point from the other segment's line; within the tolerance
+    // the point lies on that line.
+    auto lado = [tolerancia](double r, double l) {
+        const double d = r / l;
+        return std::fabs(d) <= tolerancia ? 0.0 : d;
+    };
+    const double a1 = y2 - y1;
+    const double b1 = x1 - x2;
+    const double c1 = x2 * y1 - x1 * y2;
+    const double d3 = lado(a1 * x3 + b1 * y3 + c1, l1);
+    const double d4 = lado(a1 * x4 + b1 * y4 + c1, l1);
+    if (mismoSigno(d3, d4)) {
+        return false;
+    }
+    const double a2 = y4 - y3;
+    const double b2 = x3 - x4;
+    const double c2 = x4 * y3 - x3 * y4;
+    const double d1 = lado(a2 * x1 + b2 * y1 + c2, l2);
+    const double d2 = lado(a2 * x2 + b2 * y2 + c2, l2);
+    if (mismoSigno(d1, d2)) {
+        return false;
+    }
+    // An end point lying on the other segment is the meeting point itself, exactly as typed.
+    const std::array<std::array<double, 3>, 4> extremos{{{d1, x1, y1}, {d2, x2, y2}, {d3, x3, y3},
+                                                         {d4, x4, y4}}};
+    for (const auto& p : extremos) {
+        if (p[0] == 0.0) {
+            x = p[1];
+            y = p[2];
+            return true;
+        }
+    }
+    return InterseccionSegmentos(x1, y1, x2, y2, x3, y3, x4, y4, x, y);
 }
 
 bool PuntoEntrada(const Estudio& e, double& xA, double& yA) {
@@ -206,6 +250,17 @@ double CotaCirculo(const Estudio& e, double x) {
     return e.circulo.Yc - std::sqrt(std::fabs(RadioCuadrado(e) - dx * dx));
 }
 
+bool SalidaCirculo(const Estudio& e, double& xB, double& yB) {
+    for (int i = e.circulo.PrimerPunto; i >= 1 && i < e.superficie.n(); ++i) {
+        const Punto& p1 = e.superficie.p[static_cast<std::size_t>(i - 1)];
+        const Punto& p2 = e.superficie.p[static_cast<std::size_t>(i)];
+        if (CorteCirculoSegmento(e, p1.X, p1.Y, p2.X, p2.Y, xB, yB)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool ArcoFalla(Estudio& e) {
     double xA = 0.0;
     double yA = 0.0;
@@ -229,13 +284,7 @@ bool ArcoFalla(Estudio& e) {
     }
     double xB = 0.0;
     double yB = 0.0;
-    bool hallado = false;
-    for (int i = e.circulo.PrimerPunto; i < e.superficie.n() && !hallado; ++i) {
-        const Punto& p1 = e.superficie.p[static_cast<std::size_t>(i - 1)];
-        const Punto& p2 = e.superficie.p[static_cast<std::size_t>(i)];
-        hallado = CorteCirculoSegmento(e, p1.X, p1.Y, p2.X, p2.Y, xB, yB);
-    }
-    if (!hallado) {
+    if (!SalidaCirculo(e, xB, yB)) {
         return sinArco();
     }
     const double tB = AnguloDireccion(e.circulo.Xc, e.circulo.Yc, xB, yB);

@@ -27,6 +27,13 @@ bool CirculoPorTresPuntos(double xa, double ya, double xb, double yb, double xc,
 bool InterseccionSegmentos(double x1, double y1, double x2, double y2, double x3, double y3,
                            double x4, double y4, double& x, double& y);
 
+// As InterseccionSegmentos, but an end point within `tolerancia` [m] of the other segment's line
+// lies on it, and is then the meeting point itself: a point typed on a sloping segment is found
+// there whatever the rounding of its coordinates.
+bool InterseccionSegmentosTolerante(double x1, double y1, double x2, double y2, double x3,
+                                    double y3, double x4, double y4, double tolerancia, double& x,
+                                    double& y);
+
 // The entry point A of the current circle (ground point PrimerPunto); false when that point
 // does not exist.
 bool PuntoEntrada(const Estudio& e, double& xA, double& yA);
@@ -55,6 +62,11 @@ double CotaTerreno(const Estudio& e, double x);
 
 // Elevation of the lower half of the current circle at x [m].
 double CotaCirculo(const Estudio& e, double x);
+
+// The exit point B of the current circle: its first crossing with the ground walking right from
+// the entry point, in full precision. Every boundary test against the arc's end uses this value,
+// never the single-precision copy kept in the study.
+bool SalidaCirculo(const Estudio& e, double& xB, double& yB);
 
 // Finds where the current circle enters and leaves the ground and writes the derived arc
 // fields of the study; true when the circle defines a valid failure surface.

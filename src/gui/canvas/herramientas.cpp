@@ -228,25 +228,27 @@ public:
 private:
     void alta(float y) {
         auto& capas = m_ed.e.capasGeotextil;
+        if (static_cast<int>(capas.size()) >= kMaxElementos) {
+            return;  // full: refused silently
+        }
+        const int antes = m_ed.m_ed.seleccionado;
         CapaGeotextil c{};
         c.Y = y;
-        if (!m_ed.nuevoItem(capas, c, &EditarCapaGeotextil)) {
+        capas.push_back(c);
+        const int n = cuenta();
+        m_ed.seleccionar(n);
+        m_ed.modoDialogo = 0;
+        // An accepted layer is sorted in by elevation; the selection follows it.
+        int final = n;
+        if (EditarCapaGeotextil(m_ed.anfitrion.contextoDialogo(), m_ed.e, n, true, &final)) {
+            m_ed.seleccionar(std::clamp(final, 1, cuenta()));
+            m_ed.anfitrion.marcarModificado();
             return;
         }
-        // Selection sort by increasing elevation, the new layer's selection following it.
-        const auto nueva = capas[static_cast<std::size_t>(m_ed.m_ed.seleccionado - 1)];
-        const int n = static_cast<int>(capas.size());
-        for (int i = 0; i < n - 1; ++i) {
-            int m = i;
-            for (int j = i + 1; j < n; ++j) {
-                if (capas[static_cast<std::size_t>(j)].Y < capas[static_cast<std::size_t>(m)].Y) {
-                    m = j;
-                }
-            }
-            std::swap(capas[static_cast<std::size_t>(i)], capas[static_cast<std::size_t>(m)]);
+        if (cuenta() == n) {
+            capas.pop_back();
         }
-        const auto it = std::find(capas.begin(), capas.end(), nueva);
-        m_ed.seleccionar(static_cast<int>(it - capas.begin()) + 1);
+        m_ed.seleccionar(std::min(antes, cuenta()));
     }
 };
 
@@ -439,8 +441,8 @@ bool Editor::ElegirHerramienta(int h) {
     m_ed.todasSuperficies = false;
     fijarHerramienta(h);
     refrescarTodo();
-    if (h == herramienta::kSuperficie && e.suelos[0].PropiedadesDadas == 0) {
-        EditarPropiedadesSuelo(anfitrion.contextoDialogo(), e, 0);
+    if (h == herramienta::kSuperficie) {
+        PropiedadesPrimeraVez(anfitrion.contextoDialogo(), e, 0);
     }
     if (h == herramienta::Falla(prog)) {
         anfitrion.verificarSentido();
@@ -462,9 +464,7 @@ void Editor::ElegirInterface(int k) {
     m_ed.todasSuperficies = false;
     fijarHerramienta(herramienta::kInterface);
     refrescarTodo();
-    if (e.suelos[static_cast<std::size_t>(k)].PropiedadesDadas == 0) {
-        EditarPropiedadesSuelo(anfitrion.contextoDialogo(), e, k);
-    }
+    PropiedadesPrimeraVez(anfitrion.contextoDialogo(), e, k);
     anfitrion.cambioEstudio();
 }
 

@@ -125,7 +125,19 @@ VentanaPrincipal::VentanaPrincipal(Programa prog, bool ingles, const QString& di
     // Every command of the menus may change the study: the undo history follows it, after the
     // command's own handler.
     for (QAction* a : menuBar()->findChildren<QAction*>()) {
-        connect(a, &QAction::triggered, this, [this] { cambioEstudio(); });
+        connect(a, &QAction::triggered, this, &VentanaPrincipal::trasComando,
+                Qt::UniqueConnection);
+    }
+    // Menus filled when they open: their items are followed the same way.
+    for (QMenu* m : menuBar()->findChildren<QMenu*>()) {
+        connect(m, &QMenu::aboutToShow, this, [this, m] {
+            for (QAction* a : m->actions()) {
+                if (!a->menu() && !a->isSeparator()) {
+                    connect(a, &QAction::triggered, this, &VentanaPrincipal::trasComando,
+                            Qt::UniqueConnection);
+                }
+            }
+        });
     }
     m_historial.reiniciar(m_estudio);
     cambioEstudio();
@@ -204,6 +216,7 @@ void VentanaPrincipal::crearMenus() {
             &QAction::triggered, this, &VentanaPrincipal::Ejes);
     connect(accion(editar, "mnuTitulos", "T&itulos", "&Titles"), &QAction::triggered, this,
             &VentanaPrincipal::Titulos);
+    crearMenusDatos(editar);
     connect(accion(editar, "mnuInvertiHorizontal", "Invertir Horizontalmente",
                    "Invert Horizontally"),
             &QAction::triggered, this, &VentanaPrincipal::InvertirHorizontalmente);

@@ -45,6 +45,12 @@ public:
     void FactorSeguridad();
     void CopiarDibujo();
     void AcercaDe();
+    // Data commands of the menu "&Editar" (ventana_datos.cpp).
+    void AnchoDovela();
+    void AceleracionHorizontal();
+    void CotaEmbalse();
+    void TipoGeotextil();
+    void Propiedades(int capa);
     // `VerificarSentido`: warns about the first line drawn right to left; true when none is.
     bool VerificarSentido();
     // Opens the project named on the command line when it ends in ".KSL" (any case).
@@ -91,11 +97,13 @@ private:
     void herramientaElegida(int h) override;
     void interfacesCambiadas() override;
     void crearMenusEdicion(QMenu* editar, QMenu* herr, QMenu* ver);
+    void trasComando() { cambioEstudio(); }
     void despuesDeCargar();
 
     QAction* accion(QMenu* menu, const char* nombre, const char* es, const char* en,
                     const QKeySequence& atajo = {});
     void crearMenus();
+    void crearMenusDatos(QMenu* editar);
     void reconstruirRecientes();
     void agregarReciente(const QString& ruta);
     bool preguntarGrabar();
@@ -139,6 +147,7 @@ private:
     QAction* m_verTools = nullptr;
     QAction* m_deshacer = nullptr;
     QAction* m_rehacer = nullptr;
+    QMenu* m_menuProps = nullptr;
 };
 
 }  // namespace talud::gui

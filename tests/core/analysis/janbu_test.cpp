@@ -498,11 +498,19 @@ double cohesionDeFactorUno() {
     return (sB - sPhi) / sB_n;
 }
 
-TEST(JanbuIteracion, FactorInicialCercaDeUnoTerminaEnLaIteracionCero) {
+TEST(JanbuIteracion, FactorInicialCercaDeUnoTerminaEnLaIteracionCeroSiLasCortantesNoLoMueven) {
     const double c = cohesionDeFactorUno();
     ASSERT_GT(c, 0.0);
-    const ResultadoJanbu r =
+    // The interslice shear of the initial pass moves the factor by about 0.017: with a closing
+    // tolerance of 0.01 the initial factor does not satisfy the equations and the run goes on
+    // to the factor that does; with 0.05 it does, and the run ends at once.
+    const ResultadoJanbu estricto =
         CalcularFSJanbu(talud(static_cast<float>(c), 10.0F), opcionesTabla(0.01));
+    ASSERT_EQ(estricto.estado, Estado::Convergido);
+    EXPECT_GT(estricto.contador, 0);
+    EXPECT_GT(estricto.F, 1.005F);
+    const ResultadoJanbu r =
+        CalcularFSJanbu(talud(static_cast<float>(c), 10.0F), opcionesTabla(0.05));
     ASSERT_EQ(r.estado, Estado::Convergido);
     EXPECT_EQ(r.contador, 0);
     EXPECT_NEAR(r.F, 1.0, 1e-4);
@@ -639,7 +647,7 @@ TEST(JanbuBordes, GeometriaDegeneradaNuncaDaNaN) {
 TEST(JanbuTabla, CabecerasYPasoInicialConvergido) {
     // The study of FactorInicialCercaDeUno, so the run ends at the initial pass.
     const ResultadoJanbu r =
-        CalcularFSJanbu(talud(static_cast<float>(cohesionDeFactorUno()), 10.0F), opcionesTabla(0.01));
+        CalcularFSJanbu(talud(static_cast<float>(cohesionDeFactorUno()), 10.0F), opcionesTabla(0.05));
     ASSERT_EQ(r.contador, 0);
     const TablaCalculo t = TablaJanbu(r, false);
     EXPECT_EQ(t.filasFijas, 2);
