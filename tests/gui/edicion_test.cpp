@@ -112,7 +112,7 @@ void Llenar(QDialog* d, const QList<QPair<const char*, QString>>& campos,
 }
 
 // The soil dialog that opens when a layer without properties is first edited.
-void Suelo(const QString& gamma, const QString& c, const QString& phi) {
+void DarSuelo(const QString& gamma, const QString& c, const QString& phi) {
     AlAbrirDialogo(QStringLiteral("PropsFrm"), [=](QDialog* d) {
         Llenar(d, {{"Text1_0", gamma}, {"Text1_1", c}, {"Text1_2", phi}});
     });
@@ -258,7 +258,7 @@ private slots:
         DefinirEjes(v);
 
         // Ground surface: its soil on first use, three clicks and one typed point.
-        Suelo(QStringLiteral("1.8"), QStringLiteral("1"), QStringLiteral("25"));
+        DarSuelo(QStringLiteral("1.8"), QStringLiteral("1"), QStringLiteral("25"));
         Tecla(v, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(v.w->herramienta(), 1);
         QCOMPARE(v.e().suelos[0].PesoEspecifico, 1.8F);
@@ -282,14 +282,14 @@ private slots:
 
         // Two interfaces through "Nueva Interface": clicks, then a typed point and an angle.
         v.avisos->entradas = {QStringLiteral("arcilla"), QStringLiteral("roca")};
-        Suelo(QStringLiteral("1.9"), QStringLiteral("2"), QStringLiteral("25"));
+        DarSuelo(QStringLiteral("1.9"), QStringLiteral("2"), QStringLiteral("25"));
         Accion(v.w.get(), "mnuInterfaces0")->trigger();
         QCOMPARE(v.e().interfaces.size(), std::size_t{1});
         QCOMPARE(v.e().interfaces[0].Nombre, std::string("ARCILLA"));
         QCOMPARE(v.w->herramienta(), 3);
         Clic(v, 0, 10);
         Clic(v, 60, 10);
-        Suelo(QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("25"));
+        DarSuelo(QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("25"));
         Accion(v.w.get(), "mnuInterfaces0")->trigger();
         QCOMPARE(v.e().interfaces.size(), std::size_t{2});
         Clic(v, 0, 5);
@@ -322,7 +322,7 @@ private slots:
             auto* lista = d->findChild<QListWidget*>(QStringLiteral("List1"));
             QVERIFY(lista->count() > 0);
             lista->setCurrentRow(0);
-            Llenar(d, {});
+            Llenar(d, {}, "cmdAplicar");
         });
         Accion(v.w.get(), "mnuTipoGeotextil")->trigger();
         QVERIFY(v.e().geotextil.TensionUltima > 0.0F);
@@ -853,7 +853,7 @@ private slots:
         Clic(v, 0, 15);
         Clic(v, 60, 18);
         v.avisos->entradas = {QStringLiteral("base")};
-        Suelo(QStringLiteral("2"), QStringLiteral("1.5"), QStringLiteral("28"));
+        DarSuelo(QStringLiteral("2"), QStringLiteral("1.5"), QStringLiteral("28"));
         Accion(v.w.get(), "mnuInterfaces0")->trigger();
         QCOMPARE(v.e().suelos[1].AnguloFriccion, 28.0F);
         Clic(v, 0, 8);
@@ -945,6 +945,9 @@ private slots:
         QTest::mouseClick(t, Qt::LeftButton, Qt::NoModifier, t->centroCelda(10));
         QCOMPARE(v.avisos->mensajes.last(), QStringLiteral("No se ha dibujado el Terreno"));
         for (int h : {1, 2, 4, 5, 6, 8, 9}) {
+            if (h == 1) {
+                SueloCancelado();
+            }
             QTest::mouseClick(t, Qt::LeftButton, Qt::NoModifier, t->centroCelda(h));
             QCOMPARE(v.w->herramienta(), h);
             QCOMPARE(t->actual(), h);
