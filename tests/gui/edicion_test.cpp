@@ -370,6 +370,7 @@ private slots:
         PanelFS* panel = v.lienzo()->panel();
         QVERIFY2(panel->isVisible(), qPrintable(v.avisos->mensajes.join(QLatin1Char('|'))));
         const float F = v.w->F();
+        QVERIFY(v.w->grab().save(Captura(QStringLiteral("estudio_%1").arg(programa))));
         QVERIFY(F > 0.5F && F < 10.0F);
 
         const QString archivo = dir(QStringLiteral("nuevo%1.KSL").arg(programa));
@@ -485,6 +486,7 @@ private slots:
             QTest::qWait(1);
         }
         QVERIFY(v.w->editor()->m_ed.arrastrando);
+        QVERIFY(v.lienzo()->grab().save(Captura(QStringLiteral("arrastre"))));
         QCOMPARE(v.lienzo()->reconstrucciones(), reconstrucciones);
         QCOMPARE(v.e().superficie.p[1], (Punto{30, 20}));
         QTest::mouseRelease(v.lienzo(), Qt::LeftButton, Qt::NoModifier, Pixel(v, 32, 25));

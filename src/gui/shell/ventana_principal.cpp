@@ -79,6 +79,9 @@ VentanaPrincipal::VentanaPrincipal(Programa prog, bool ingles, const QString& di
     m_estado = new LineaEstado(prog, nullptr);
     setCentralWidget(new AreaTrabajo(m_lienzo, m_estado, this));
     connect(m_lienzo, &Lienzo::movido, this, [this](Punto p) {
+        if (m_paleta != nullptr) {
+            m_paleta->tip()->hide();
+        }
         m_estado->MostrarCoordenadas(p);
         if (m_recienCalculado) {
             m_recienCalculado = false;
