@@ -759,7 +759,8 @@ private slots:
         // "Todos los Círculos" with no tool: the current circle is not on the overlay.
         v.w->editor()->Reiniciar();
         const auto todos = [&] {
-            Tecla(v, Qt::Key_O, Qt::ControlModifier);
+            Accion(v.w.get(), "mnuVerTodasSF")->trigger();
+            QTest::qWait(1);
             return v.lienzo()->grab().toImage();
         };
         const QImage a = todos();
