@@ -749,7 +749,7 @@ private slots:
 
         // Recall circle 1 without marking the study modified.
         v.avisos->archivos = {dir(QStringLiteral("circulos.KSL"))};
-        Tecla(v, Qt::Key_G, Qt::ControlModifier);
+        Accion(v.w.get(), "mnuGrabar")->trigger();
         QVERIFY2(!v.w->Modificado(), qPrintable(v.avisos->mensajes.join("|")));
         ElegirEnMenu(QStringLiteral("mnuSFs1"));
         Clic(v, 50, 5, Qt::RightButton);
@@ -828,7 +828,7 @@ private slots:
         QCOMPARE(v.e().superficies[2].linea.p[0].Y, 3.0F);
 
         v.avisos->archivos = {dir(QStringLiteral("janbu_sf.KSL"))};
-        Tecla(v, Qt::Key_G, Qt::ControlModifier);
+        Accion(v.w.get(), "mnuGrabar")->trigger();
         ElegirEnMenu(QStringLiteral("mnuSFs2"));
         Clic(v, 50, 35, Qt::RightButton);
         QCOMPARE(v.e().superficies[0].linea, v.e().superficies[2].linea);
