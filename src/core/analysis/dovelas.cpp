@@ -309,15 +309,47 @@ void abscisasDeLinea(const Estudio& e, const Polilinea& l, double r2, double xA,
     }
 }
 
-void cortesDeLinea(const Estudio& e, const Polilinea& l, double xA, double xB,
+// Every crossing of the circle with the segment a-b (in point order, left to right), exactly:
+// a segment that dips under the arc and comes out again gives both of its crossings, and each
+// lies where the line meets the arc, so that the section edges there find the line on the base.
+int cortesCirculo(const Estudio& e, double x1, double y1, double x2, double y2, double r2,
+                  std::array<double, 2>& xs) {
+    if (!(x1 < x2)) {
+        return 0;
+    }
+    const double xc = e.circulo.Xc;
+    const double yc = e.circulo.Yc;
+    const double m = (y2 - y1) / (x2 - x1);
+    const double A = 1.0 + m * m;
+    const double B = 2.0 * m * y1 - 2.0 * m * m * x1 - 2.0 * m * yc - 2.0 * xc;
+    const double k = y1 - m * x1 - yc;
+    const double C = xc * xc + k * k - r2;
+    const double delta = B * B - 4.0 * A * C;
+    if (!(delta >= 0.0) || !std::isfinite(delta)) {
+        return 0;
+    }
+    const double raiz = std::sqrt(delta);
+    int n = 0;
+    for (const double x : {(-B + raiz) / (2.0 * A), (-B - raiz) / (2.0 * A)}) {
+        if (x1 <= x && x <= x2 && (n == 0 || x != xs[0])) {
+            xs[static_cast<std::size_t>(n++)] = x;
+        }
+    }
+    return n;
+}
+
+void cortesDeLinea(const Estudio& e, const Polilinea& l, double r2, double xA, double xB,
                    std::vector<double>& xs) {
     for (int j = 1; j < l.n(); ++j) {
         const Punto& a = punto(l, j - 1);
         const Punto& b = punto(l, j);
-        double x = 0.0;
-        double y = 0.0;
-        if (CorteCirculoSegmento(e, a.X, a.Y, b.X, b.Y, x, y) && xA <= x && x <= xB) {
-            xs.push_back(x);
+        std::array<double, 2> cortes{};
+        const int n = cortesCirculo(e, a.X, a.Y, b.X, b.Y, r2, cortes);
+        for (int i = 0; i < n; ++i) {
+            const double x = cortes[static_cast<std::size_t>(i)];
+            if (xA <= x && x <= xB) {
+                xs.push_back(x);
+            }
         }
     }
 }
@@ -360,12 +392,12 @@ CorteBishop CalcularDovelas(const Estudio& e) {
         }
     }
     abscisasDeLinea(e, e.nivelFreatico, r2, xA, xB, xs);
-    cortesDeLinea(e, e.nivelFreatico, xA, xB, xs);
+    cortesDeLinea(e, e.nivelFreatico, r2, xA, xB, xs);
     for (const InterfaceSuelo& it : e.interfaces) {
         abscisasDeLinea(e, it.linea, r2, xA, xB, xs);
     }
     for (const InterfaceSuelo& it : e.interfaces) {
-        cortesDeLinea(e, it.linea, xA, xB, xs);
+        cortesDeLinea(e, it.linea, r2, xA, xB, xs);
     }
     if (T > 0.0) {
         for (const CapaActiva& c : capas) {
@@ -376,11 +408,9 @@ CorteBishop CalcularDovelas(const Estudio& e) {
             if (dentro(e, fin, c.Y, r2) && xA <= fin && fin <= xB) {
                 xs.push_back(fin);
             }
-            double x = 0.0;
-            double y = 0.0;
-            if (CorteCirculoSegmento(e, c.X0, c.Y, fin, c.Y, x, y) && xA <= x && x <= xB) {
-                xs.push_back(x);
-            }
+            Polilinea capa;
+            capa.p = {Punto{c.X0, c.Y}, Punto{static_cast<float>(fin), c.Y}};
+            cortesDeLinea(e, capa, r2, xA, xB, xs);
         }
     }
     double xS = 0.0;

@@ -4,8 +4,11 @@
 #include "analysis/janbu.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <cstdio>
+#include <cstdlib>
 
 #include "analysis/comprobaciones.h"
 #include "geometry/geometria.h"
@@ -365,8 +368,75 @@ void CalcularDovelasJanbu(const Estudio& e, ResultadoJanbu& r) {
 
 namespace {
 
+// n-alpha of every slice and A = A'/n at the factor F; the sum of A.
+double SumaA(const std::vector<DovelaJanbu>& dv, IteracionJanbu& it, double F) {
+    double sA = 0.0;
+    for (std::size_t j = 0; j < dv.size(); ++j) {
+        const double tA = dv[j].tanA;
+        it.n[j] = (1.0 + tA * dv[j].tanPhi / F) / (1.0 + tA * tA);
+        it.A[j] = it.Ap[j] / it.n[j];
+        sA += it.A[j];
+    }
+    return sA;
+}
+
+// The root of F = ΣA(F)/ΣB among the factors at which every n-alpha is positive, nearest to
+// `inicio`, by bracketing and bisection. Successive substitution finds the same root wherever it
+// settles; this serves where it does not (a slope of the equation steeper than one at the root).
+bool RaizFactor(const std::vector<DovelaJanbu>& dv, IteracionJanbu& it, double sB, double inicio,
+                float& F) {
+    // Below the largest -tan(alpha) tan(phi) some n-alpha is not positive.
+    double fmin = 1e-3;
+    for (const DovelaJanbu& d : dv) {
+        fmin = std::max(fmin, -d.tanA * d.tanPhi * (1.0 + 1e-9) + 1e-9);
+    }
+    const double fmax = 1e4;
+    if (!(fmin < fmax)) {
+        return false;
+    }
+    auto h = [&](double f) { return f - SumaA(dv, it, f) / sB; };
+    constexpr int kPuntos = 400;
+    const double razon = std::pow(fmax / fmin, 1.0 / kPuntos);
+    double mejor = std::numeric_limits<double>::quiet_NaN();
+    double fa = fmin;
+    double ha = h(fa);
+    for (int k = 1; k <= kPuntos; ++k) {
+        const double fb = fa * razon;
+        const double hb = h(fb);
+        if (Finito(ha) && Finito(hb) && ((ha <= 0.0 && hb >= 0.0) || (ha >= 0.0 && hb <= 0.0))) {
+            double lo = fa;
+            double hi = fb;
+            double hlo = ha;
+            for (int i = 0; i < 200 && hi - lo > 1e-12 * hi; ++i) {
+                const double med = (lo + hi) / 2.0;
+                const double hm = h(med);
+                if ((hm <= 0.0) == (hlo <= 0.0)) {
+                    lo = med;
+                    hlo = hm;
+                } else {
+                    hi = med;
+                }
+            }
+            const double raiz = (lo + hi) / 2.0;
+            if (!Finito(mejor) || std::fabs(raiz - inicio) < std::fabs(mejor - inicio)) {
+                mejor = raiz;
+            }
+        }
+        fa = fb;
+        ha = hb;
+    }
+    if (!Finito(mejor)) {
+        return false;
+    }
+    F = static_cast<float>(mejor);
+    it.sumaA = SumaA(dv, it, F);
+    it.F = F;
+    return Finito(it.sumaA);
+}
+
 // The inner loop: the factor with the interslice shear held, by successive substitution from
-// `F`. False (with the status written) when it grows apart or meets a zero denominator.
+// `F`. Where substitution grows apart, the root is bracketed instead; false (with the status
+// written) when there is none or a denominator is zero.
 bool FactorConCortantes(const std::vector<DovelaJanbu>& dv, double eps, IteracionJanbu& it,
                         float& F, Estado& estado, Mensaje& mensaje) {
     const std::size_t m = dv.size();
@@ -390,6 +460,7 @@ bool FactorConCortantes(const std::vector<DovelaJanbu>& dv, double eps, Iteracio
         mensaje = Mensaje::SumaMotoraNula;
         return false;
     }
+    const double inicio = F;
     double dPrev = 0.0;
     for (int pasada = 0;; ++pasada) {
         const float Fb = F;
@@ -421,7 +492,10 @@ bool FactorConCortantes(const std::vector<DovelaJanbu>& dv, double eps, Iteracio
         F = static_cast<float>(Fd);
         it.F = F;
         const double d = std::fabs(static_cast<double>(F) - Fb);
-        if (pasada > 0 && d > dPrev) {
+        if ((pasada > 0 && d > dPrev) || pasada + 1 >= kMaxPasadasInternas) {
+            if (sB > 0.0 && RaizFactor(dv, it, sB, inicio, F)) {
+                return true;
+            }
             estado = Estado::NoConvergente;
             mensaje = Mensaje::JanbuNoConvergente;
             return false;
@@ -429,11 +503,6 @@ bool FactorConCortantes(const std::vector<DovelaJanbu>& dv, double eps, Iteracio
         dPrev = d;
         if (d <= eps) {
             return true;
-        }
-        if (pasada + 1 >= kMaxPasadasInternas) {
-            estado = Estado::NoConvergente;
-            mensaje = Mensaje::JanbuNoConvergente;
-            return false;
         }
     }
 }
@@ -480,12 +549,250 @@ void DiferenciasCortante(const std::vector<DovelaJanbu>& dv, IteracionJanbu& it)
     it.sumaDT = sDT;
 }
 
-// Damping of the outer iteration: the shear forces move by this fraction of the change the
-// equations ask for, halved whenever the change grows instead of shrinking. A fixed point of
-// the damped iteration is a fixed point of the plain one, so the solution does not move.
-constexpr double kAmortiguamientoMinimo = 1.0 / 256.0;
-// Iterations at the smallest damping with a growing change before the run is given up.
-constexpr int kCrecimientosMaximos = 50;
+// The outer iteration seeks shear forces T that reproduce themselves: T = Φ(T), where Φ solves
+// the factor with T held and recomputes the interslice forces. Plain substitution T <- Φ(T)
+// grows apart wherever Φ stretches some direction by more than one, which the line of thrust
+// does on many ordinary surfaces. Anderson mixing over the last few steps (the least-squares
+// combination of past steps whose change is smallest) settles there as well; its fixed point is
+// the same T = Φ(T), so the solution does not move.
+constexpr int kMemoriaAnderson = 8;
+// Largest number of slices for which the shear forces are solved directly when the iteration
+// does not settle (a dense system: memory and time grow with the square and cube of it).
+constexpr std::size_t kMaxDovelasSolucionDirecta = 600;
+// Steps taken back before the iteration gives up, and outer iterations before the direct
+// solution is tried: the iteration settles in a few dozen where it settles at all.
+constexpr int kRetrocesosMaximos = 40;
+constexpr int kIteracionesAntesDeResolver = 300;
+// A factor this close to zero is a collapse of the iteration, not a solution.
+constexpr double kFactorColapsado = 1e-3;
+
+// Least-squares coefficients γ minimising |g - Σ γ_i ΔG_i| (normal equations, k <= 8).
+bool CoeficientesAnderson(const std::vector<std::vector<double>>& dG, int k,
+                          const std::vector<double>& g, std::array<double, kMemoriaAnderson>& gamma) {
+    std::array<std::array<double, kMemoriaAnderson + 1>, kMemoriaAnderson> M{};
+    double traza = 0.0;
+    for (int i = 0; i < k; ++i) {
+        for (int j = 0; j <= i; ++j) {
+            double sum = 0.0;
+            for (std::size_t n = 0; n < g.size(); ++n) {
+                sum += dG[static_cast<std::size_t>(i)][n] * dG[static_cast<std::size_t>(j)][n];
+            }
+            M[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = sum;
+            M[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] = sum;
+        }
+        double sum = 0.0;
+        for (std::size_t n = 0; n < g.size(); ++n) {
+            sum += dG[static_cast<std::size_t>(i)][n] * g[n];
+        }
+        M[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] = sum;
+        traza += M[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)];
+    }
+    if (!(traza > 0.0) || !Finito(traza)) {
+        return false;
+    }
+    for (int i = 0; i < k; ++i) {
+        M[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)] += 1e-12 * traza;
+    }
+    // Gaussian elimination with partial pivoting on the augmented k x (k+1) system.
+    for (int c = 0; c < k; ++c) {
+        int piv = c;
+        for (int r = c + 1; r < k; ++r) {
+            if (std::fabs(M[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]) >
+                std::fabs(M[static_cast<std::size_t>(piv)][static_cast<std::size_t>(c)])) {
+                piv = r;
+            }
+        }
+        std::swap(M[static_cast<std::size_t>(c)], M[static_cast<std::size_t>(piv)]);
+        const double d = M[static_cast<std::size_t>(c)][static_cast<std::size_t>(c)];
+        if (d == 0.0) {
+            return false;
+        }
+        for (int r = c + 1; r < k; ++r) {
+            const double fct = M[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] / d;
+            for (int j = c; j <= k; ++j) {
+                M[static_cast<std::size_t>(r)][static_cast<std::size_t>(j)] -=
+                    fct * M[static_cast<std::size_t>(c)][static_cast<std::size_t>(j)];
+            }
+        }
+    }
+    for (int i = k - 1; i >= 0; --i) {
+        double sum = M[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
+        for (int j = i + 1; j < k; ++j) {
+            sum -= M[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * gamma[static_cast<std::size_t>(j)];
+        }
+        gamma[static_cast<std::size_t>(i)] = sum / M[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)];
+        if (!Finito(gamma[static_cast<std::size_t>(i)])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The shear forces that reproduce themselves at a given factor, solved directly: with F held,
+// the interslice forces are affine in T, so T = M T + c is one linear system. Writes T into
+// it.T (with dT, t) and the factor equation's residual F - ΣA/ΣB; false when the system is
+// singular or a value is not finite.
+bool CortantesDirectas(const std::vector<DovelaJanbu>& dv, double F, IteracionJanbu& it,
+                       std::vector<double>& matriz, std::vector<double>& T0,
+                       std::vector<double>& Tn, double& residuo) {
+    const std::size_t m = dv.size();
+    const std::size_t n = m - 1;  // T_1 .. T_{m-1}; T_m = 0
+    for (std::size_t j = 0; j < m; ++j) {
+        const double tA = dv[j].tanA;
+        it.n[j] = (1.0 + tA * dv[j].tanPhi / F) / (1.0 + tA * tA);
+        if (!(it.n[j] > 0.0)) {
+            return false;
+        }
+    }
+    // Φ_F(T) for the T in it.T, into Tn.
+    auto phi = [&]() {
+        DiferenciasCortante(dv, it);
+        for (std::size_t j = 0; j < m; ++j) {
+            it.B[j] = dv[j].B0 + it.dT[j] * dv[j].tanA;
+            it.Ap[j] = dv[j].Ap0 + it.dT[j] * dv[j].tanPhi;
+            it.A[j] = it.Ap[j] / it.n[j];
+        }
+        FuerzasEntreDovelas(dv, static_cast<float>(F), it, Tn);
+    };
+    std::fill(it.T.begin(), it.T.end(), 0.0);
+    phi();
+    std::copy(Tn.begin(), Tn.end(), T0.begin());
+    // Column i of (I - M): e_i - (Φ(e_i) - c).
+    matriz.assign(n * (n + 1), 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::fill(it.T.begin(), it.T.end(), 0.0);
+        it.T[i] = 1.0;
+        phi();
+        for (std::size_t r = 0; r < n; ++r) {
+            matriz[r * (n + 1) + i] = (r == i ? 1.0 : 0.0) - (Tn[r] - T0[r]);
+        }
+    }
+    for (std::size_t r = 0; r < n; ++r) {
+        matriz[r * (n + 1) + n] = T0[r];
+    }
+    // Row r involves T_1 .. T_{r+1} only (the system is lower Hessenberg): clearing the one
+    // entry above the diagonal from the last column back, with a choice of pivot between the two
+    // rows that hold it, leaves a lower triangle. Work of the order of n squared.
+    auto a = [&matriz, n](std::size_t r, std::size_t c) -> double& { return matriz[r * (n + 1) + c]; };
+    for (std::size_t c = n - 1; c >= 1; --c) {
+        const std::size_t r = c - 1;  // the row with an entry above the diagonal in column c
+        if (std::fabs(a(r, c)) > std::fabs(a(c, c))) {
+            for (std::size_t j = 0; j <= n; ++j) {
+                std::swap(a(r, j), a(c, j));
+            }
+            // Row c now reaches column c only; row r reaches column c through the former row c.
+        }
+        const double d = a(c, c);
+        if (!(std::fabs(d) > 1e-300) || !Finito(d)) {
+            return false;
+        }
+        const double f = a(r, c) / d;
+        if (f != 0.0) {
+            for (std::size_t j = 0; j <= c; ++j) {
+                a(r, j) -= f * a(c, j);
+            }
+            a(r, n) -= f * a(c, n);
+        }
+        a(r, c) = 0.0;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        double sum = a(i, n);
+        for (std::size_t j = 0; j < i; ++j) {
+            sum -= a(i, j) * it.T[j];
+        }
+        const double d = a(i, i);
+        if (!(std::fabs(d) > 1e-300) || !Finito(d)) {
+            return false;
+        }
+        it.T[i] = sum / d;
+    }
+    it.T[m - 1] = 0.0;
+    phi();
+    double sA = 0.0;
+    double sB = 0.0;
+    for (std::size_t j = 0; j < m; ++j) {
+        sA += it.A[j];
+        sB += it.B[j];
+    }
+    it.sumaA = sA;
+    it.sumaB = sB;
+    residuo = F - sA / sB;
+    return Finito(residuo) && sB > 0.0;
+}
+
+// Where the iteration does not settle: the factor at which the directly solved shear forces
+// satisfy the factor equation, nearest to `cerca`, among the factors at which every n-alpha is
+// positive. True with it.T, F and the table quantities of that solution.
+bool SolucionDirecta(const std::vector<DovelaJanbu>& dv, double cerca, IteracionJanbu& it,
+                     float& F) {
+    const std::size_t m = dv.size();
+    if (m < 2 || m > kMaxDovelasSolucionDirecta) {
+        return false;
+    }
+    std::vector<double> matriz;
+    std::vector<double> T0(m, 0.0);
+    std::vector<double> Tn(m, 0.0);
+    double fmin = 1e-2;
+    for (const DovelaJanbu& d : dv) {
+        fmin = std::max(fmin, -d.tanA * d.tanPhi * (1.0 + 1e-9) + 1e-9);
+    }
+    const double fmax = 1e3;
+    if (!(fmin < fmax)) {
+        return false;
+    }
+    constexpr int kPuntos = 80;
+    const double razon = std::pow(fmax / fmin, 1.0 / kPuntos);
+    double mejor = std::numeric_limits<double>::quiet_NaN();
+    double fa = fmin * razon;
+    double ha = 0.0;
+    bool hayA = CortantesDirectas(dv, fa, it, matriz, T0, Tn, ha);
+    for (int k = 2; k <= kPuntos; ++k) {
+        const double fb = fa * razon;
+        double hb = 0.0;
+        const bool hayB = CortantesDirectas(dv, fb, it, matriz, T0, Tn, hb);
+        if (hayA && hayB && ((ha <= 0.0) != (hb <= 0.0))) {
+            double lo = fa;
+            double hi = fb;
+            double hlo = ha;
+            bool bien = true;
+            for (int i = 0; i < 60 && hi - lo > 1e-9 * hi; ++i) {
+                const double med = (lo + hi) / 2.0;
+                double hm = 0.0;
+                if (!CortantesDirectas(dv, med, it, matriz, T0, Tn, hm)) {
+                    bien = false;
+                    break;
+                }
+                if ((hm <= 0.0) == (hlo <= 0.0)) {
+                    lo = med;
+                    hlo = hm;
+                } else {
+                    hi = med;
+                }
+            }
+            // A sign change across a pole of the system is not a root: the residual there is large.
+            double hr = 0.0;
+            const double raiz = (lo + hi) / 2.0;
+            if (bien && CortantesDirectas(dv, raiz, it, matriz, T0, Tn, hr) &&
+                std::fabs(hr) <= 1e-6 * (1.0 + raiz) &&
+                (!Finito(mejor) || std::fabs(raiz - cerca) < std::fabs(mejor - cerca))) {
+                mejor = raiz;
+            }
+        }
+        fa = fb;
+        ha = hb;
+        hayA = hayB;
+    }
+    if (!Finito(mejor)) {
+        return false;
+    }
+    double h = 0.0;
+    if (!CortantesDirectas(dv, mejor, it, matriz, T0, Tn, h)) {
+        return false;
+    }
+    F = static_cast<float>(mejor);
+    it.F = F;
+    return true;
+}
 
 }  // namespace
 
@@ -520,36 +827,105 @@ void ResolverJanbu(const OpcionesCalculo& op, ResultadoJanbu& r) {
                                    &it.Ap, &it.n, &it.A, &it.dE, &it.E}) {
         v->assign(m, 0.0);
     }
-    IteracionJanbu prueba = it;       // the residual check works on a copy
+    IteracionJanbu prueba = it;  // the residual check works on a copy
     std::vector<double> Tnuevo(m, 0.0);
+    std::vector<double> g(m, 0.0);       // Φ(T) - T at the current state
+    std::vector<double> Tprevio(m, 0.0);  // the previous state and its g
+    std::vector<double> gPrevio(m, 0.0);
+    std::vector<std::vector<double>> dX(kMemoriaAnderson, std::vector<double>(m, 0.0));
+    std::vector<std::vector<double>> dG(kMemoriaAnderson, std::vector<double>(m, 0.0));
+    int historia = 0;   // steps kept (at most kMemoriaAnderson)
+    int siguiente = 0;  // slot for the next one
+    std::vector<double> Tmejor(m, 0.0);  // the state with the smallest change so far
+    std::vector<double> gMejor(m, 0.0);
+    double cambioMejor = std::numeric_limits<double>::infinity();
+    float Fmejor = 1.0F;
+    double paso = 1.0;  // fraction of a plain step taken from the best state after a failure
     float F = 1.0F;
     double Fo = 1.0;
     int contador = 0;
-    double omega = 1.0;
-    double cambioPrevio = std::numeric_limits<double>::infinity();
-    int crecimientos = 0;
     Estado estado = Estado::NoConvergente;
     Mensaje mensaje = Mensaje::Ninguno;
+    auto volverAlMejor = [&]() {
+        // Forget the history and take a shorter plain step from the best state.
+        historia = 0;
+        siguiente = 0;
+        paso /= 2.0;
+        for (std::size_t j = 0; j < m; ++j) {
+            it.T[j] = Tmejor[j] + paso * gMejor[j];
+        }
+        DiferenciasCortante(dv, it);
+        F = Fmejor;
+    };
+    int retrocesos = 0;
+    float Finicial = 1.0F;  // the factor without interslice shear, where the search starts
+    bool directaIntentada = false;
+    // Where the iteration gives up, the shear forces are solved directly; the run converges when
+    // that finds the solution, which it does wherever the equations have one.
+    auto rescate = [&]() {
+        if (directaIntentada || !op.acelerarJanbu) {
+            return false;
+        }
+        directaIntentada = true;
+        float Fd = F;
+        if (!SolucionDirecta(dv, Finicial, it, Fd)) {
+            return false;
+        }
+        F = Fd;
+        r.F = F;
+        r.contador = contador;
+        if (op.modoTabla) {
+            r.iteraciones.push_back(it);
+        }
+        termina(Estado::Convergido, Mensaje::Ninguno);
+        return true;
+    };
     for (;;) {
         it.numero = contador;
-        if (!FactorConCortantes(dv, eps, it, F, estado, mensaje)) {
-            r.F = F;
-            termina(estado, mensaje);
-            return;
+        const bool hayFactor = FactorConCortantes(dv, eps, it, F, estado, mensaje);
+        if (!hayFactor) {
+            if (contador == 0 || !op.acelerarJanbu || ++retrocesos > kRetrocesosMaximos) {
+                // Without a factor for the initial pass the procedure cannot start: its own
+                // message stands.
+                if (contador > 0 && rescate()) {
+                    return;
+                }
+                r.F = F;
+                termina(estado, mensaje);
+                return;
+            }
+            volverAlMejor();
+            continue;
+        }
+        if (contador == 0) {
+            Finicial = F;
         }
         r.F = F;
         r.contador = contador;
-
+        if (contador == kIteracionesAntesDeResolver && rescate()) {
+            return;
+        }
+        if (std::fabs(F) < kFactorColapsado) {
+            // The factor has collapsed towards zero, where the equations divide by it: no
+            // solution lies there.
+            if (rescate()) {
+                return;
+            }
+            termina(Estado::NoConvergente, Mensaje::JanbuNoConvergente);
+            return;
+        }
         if (std::fabs(Fo - F) <= eps) {
             // The factor has settled; it is the solution only when the interslice forces it
-            // implies give it back: one undamped step from here must not move it.
+            // implies give it back: one plain step from here must not move it.
             std::copy(it.B.begin(), it.B.end(), prueba.B.begin());
             std::copy(it.A.begin(), it.A.end(), prueba.A.begin());
             std::copy(it.E.begin(), it.E.end(), prueba.E.begin());
             FuerzasEntreDovelas(dv, F, prueba, prueba.T);
             DiferenciasCortante(dv, prueba);
             float Fr = F;
-            if (FactorConCortantes(dv, eps, prueba, Fr, estado, mensaje) &&
+            Estado e2 = estado;
+            Mensaje m2 = mensaje;
+            if (FactorConCortantes(dv, eps, prueba, Fr, e2, m2) &&
                 std::fabs(static_cast<double>(Fr) - F) <= eps) {
                 if (op.modoTabla) {
                     r.iteraciones.push_back(it);
@@ -560,30 +936,67 @@ void ResolverJanbu(const OpcionesCalculo& op, ResultadoJanbu& r) {
         }
         Fo = F;
 
-        // Interslice forces, and the damped step of the shear forces towards them.
+        // Interslice forces and the change they ask of the shear forces.
         FuerzasEntreDovelas(dv, F, it, Tnuevo);
         double cambio = 0.0;
         for (std::size_t j = 0; j < m; ++j) {
-            cambio = std::max(cambio, std::fabs(Tnuevo[j] - it.T[j]));
+            g[j] = Tnuevo[j] - it.T[j];
+            cambio = std::max(cambio, std::fabs(g[j]));
         }
         if (!Finito(cambio)) {
-            termina(Estado::NoConvergente, Mensaje::ValorNoFinito);
-            return;
+            if (!op.acelerarJanbu || ++retrocesos > kRetrocesosMaximos) {
+                if (rescate()) {
+                    return;
+                }
+                termina(Estado::NoConvergente, Mensaje::ValorNoFinito);
+                return;
+            }
+            volverAlMejor();
+            continue;
         }
-        if (contador > 0 && cambio > cambioPrevio) {
-            if (omega > kAmortiguamientoMinimo) {
-                omega = std::max(omega / 2.0, kAmortiguamientoMinimo);
-            } else if (++crecimientos >= kCrecimientosMaximos) {
+        if (cambio < cambioMejor) {
+            cambioMejor = cambio;
+            Fmejor = F;
+            std::copy(it.T.begin(), it.T.end(), Tmejor.begin());
+            std::copy(g.begin(), g.end(), gMejor.begin());
+        } else if (op.acelerarJanbu && cambio > 1e3 * cambioMejor + 1e-9) {
+            // Far worse than the best state: the history no longer describes the equations.
+            if (++retrocesos > kRetrocesosMaximos) {
+                if (rescate()) {
+                    return;
+                }
                 termina(Estado::NoConvergente, Mensaje::JanbuNoConvergente);
                 return;
             }
-        } else {
-            crecimientos = 0;
+            volverAlMejor();
+            continue;
         }
-        cambioPrevio = cambio;
+        if (contador > 0) {
+            std::vector<double>& x = dX[static_cast<std::size_t>(siguiente)];
+            std::vector<double>& y = dG[static_cast<std::size_t>(siguiente)];
+            for (std::size_t j = 0; j < m; ++j) {
+                x[j] = it.T[j] - Tprevio[j];
+                y[j] = g[j] - gPrevio[j];
+            }
+            siguiente = (siguiente + 1) % kMemoriaAnderson;
+            historia = std::min(historia + 1, kMemoriaAnderson);
+        }
+        std::copy(it.T.begin(), it.T.end(), Tprevio.begin());
+        std::copy(g.begin(), g.end(), gPrevio.begin());
+        std::array<double, kMemoriaAnderson> gamma{};
+        const bool mezcla =
+            op.acelerarJanbu && historia > 0 && CoeficientesAnderson(dG, historia, g, gamma);
         for (std::size_t j = 0; j < m; ++j) {
-            it.T[j] += omega * (Tnuevo[j] - it.T[j]);
+            double t = it.T[j] + g[j];
+            if (mezcla) {
+                for (int i = 0; i < historia; ++i) {
+                    t -= gamma[static_cast<std::size_t>(i)] *
+                         (dX[static_cast<std::size_t>(i)][j] + dG[static_cast<std::size_t>(i)][j]);
+                }
+            }
+            it.T[j] = t;
         }
+        it.T[m - 1] = 0.0;
         DiferenciasCortante(dv, it);
         if (!Finito(it.sumaDE) || !Finito(it.sumaDT)) {
             termina(Estado::NoConvergente, Mensaje::ValorNoFinito);

@@ -8,6 +8,9 @@ namespace talud {
 struct OpcionesCalculo {
     double epsilon = 0.01;      // closing tolerance between successive factors, > 0
     bool modoTabla = false;     // keep every pass / iteration for the calculation table
+    // Janbu: mix the interslice shear over past steps and solve it directly where the plain
+    // iteration does not settle. Off: plain successive substitution (for comparison).
+    bool acelerarJanbu = true;
     int maxIteraciones = 0;     // 0: no limit (the callback stops the run); else stop as not convergent
     // Called once per pass (Bishop) or outer iteration (Janbu) with the pass count and the
     // current factor; returning false cancels the run.

@@ -112,7 +112,26 @@ QString ToolBox::nombre(int h) const {
     return {};
 }
 
+void ToolBox::setImagenes(std::vector<QImage> imagenes) {
+    bool completas = static_cast<int>(imagenes.size()) == m_n + 1;
+    for (const QImage& i : imagenes) {
+        completas = completas && !i.isNull() && i.size() == imagenes.front().size() &&
+                    i.height() > 18 + m_n && i.width() > 12;
+    }
+    if (completas) {
+        m_imagenes = std::move(imagenes);
+        setFixedSize(m_imagenes.front().size());
+    } else {
+        m_imagenes.clear();
+        setFixedSize(kAncho, 10 + 6 + 2 + m_n * kCelda);
+    }
+    update();
+}
+
 QImage ToolBox::imagen(int h) const {
+    if (!m_imagenes.empty() && h >= 0 && h <= m_n) {
+        return m_imagenes[static_cast<std::size_t>(h)];
+    }
     QImage img(size(), QImage::Format_ARGB32_Premultiplied);
     QPainter p(&img);
     pintar(p, h);
@@ -121,6 +140,10 @@ QImage ToolBox::imagen(int h) const {
 
 void ToolBox::paintEvent(QPaintEvent* /*ev*/) {
     QPainter p(this);
+    if (!m_imagenes.empty()) {
+        p.drawImage(0, 0, m_imagenes[static_cast<std::size_t>(std::clamp(m_actual, 0, m_n))]);
+        return;
+    }
     pintar(p, m_actual);
 }
 

@@ -2,8 +2,11 @@
 // per tool with the current tool shown pressed, and the tip box `picTip` with the cells' names.
 #pragma once
 
+#include <QImage>
 #include <QLabel>
 #include <QWidget>
+
+#include <vector>
 
 #include "analysis/mensajes.h"
 
@@ -29,6 +32,10 @@ public:
     [[nodiscard]] QString nombre(int h) const;
     // The palette's picture for tool `h` pressed.
     [[nodiscard]] QImage imagen(int h) const;
+    // The pictures "TOOL" + n + ".BMP" of a colour scheme folder (n = 0..N, all of one size);
+    // without a complete set the palette is drawn here.
+    void setImagenes(std::vector<QImage> imagenes);
+    [[nodiscard]] bool conImagenes() const { return !m_imagenes.empty(); }
 
 signals:
     // A press on cell `h`; `enPadre` is the mouse in the parent's coordinates.
@@ -56,6 +63,7 @@ private:
     bool m_colocada = false;  // moved by the user: no longer follows the window's right edge
     QPoint m_agarre;
     QLabel* m_tip;
+    std::vector<QImage> m_imagenes;  // the scheme's pictures, or empty
 };
 
 }  // namespace talud::gui

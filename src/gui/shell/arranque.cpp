@@ -23,6 +23,8 @@
 #include "canvas/escena.h"
 #include "geometry/geometria.h"
 #include "shell/avisos.h"
+#include "shell/ayuda.h"
+#include "shell/idioma.h"
 #include "shell/calculo.h"
 #include "shell/bienvenida.h"
 #include "shell/recursos.h"
@@ -89,6 +91,11 @@ int EjecutarLoteGui(int argc, char** argv, Programa prog) {
 
 QString DirectorioUsuario() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString DirectorioUsuarioComun() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/taludes");
 }
 
 QImage ImagenEstudio(Estudio& e, Programa prog, const Preferencias& pref, QSize tamano,
@@ -169,11 +176,16 @@ int EjecutarPrograma(int argc, char** argv, Programa prog) {
         }
     }
     const QString dirUsuario = DirectorioUsuario();
+    const QString dirComun = DirectorioUsuarioComun();
+    CargarTraduccionesQt(app, ingles);
+    app.installEventFilter(new FiltroAyuda(ingles, &app));
 
-    // The user name (first start asks for it).
+    // The user name, asked once for both programs (a name kept by an older version beside
+    // one program's settings is taken over).
     {
         AvisosQt avisos(nullptr);
-        if (!NombreUsuario(dirUsuario, avisos, ingles)) {
+        CompartirNombreUsuario(dirUsuario, dirComun);
+        if (!NombreUsuario(dirComun, avisos, ingles)) {
             return 1;
         }
     }
@@ -181,7 +193,7 @@ int EjecutarPrograma(int argc, char** argv, Programa prog) {
     std::unique_ptr<Bienvenida> bienvenida;
     QElapsedTimer reloj;
     if (proyecto.isEmpty()) {
-        bienvenida = std::make_unique<Bienvenida>(prog, ingles, LeerNombreUsuario(dirUsuario),
+        bienvenida = std::make_unique<Bienvenida>(prog, ingles, LeerNombreUsuario(dirComun),
                                                   false, nullptr);
         bienvenida->setWindowFlag(Qt::WindowStaysOnTopHint, true);
         bienvenida->show();
@@ -194,12 +206,14 @@ int EjecutarPrograma(int argc, char** argv, Programa prog) {
         ventana.AbrirLineaComandos(proyecto);
     }
     ventana.showMaximized();
-    if (bienvenida) {
-        const qint64 resto = std::max<qint64>(0, 1000 - reloj.elapsed());
-        QTimer::singleShot(static_cast<int>(resto), bienvenida.get(), [&bienvenida] {
+    // First activation: the welcome window stays at least one second, then the tip of the day.
+    const qint64 resto = bienvenida ? std::max<qint64>(0, 1000 - reloj.elapsed()) : 0;
+    QTimer::singleShot(static_cast<int>(resto), &ventana, [&bienvenida, &ventana] {
+        if (bienvenida) {
             bienvenida->close();
-        });
-    }
+        }
+        ventana.PrimeraActivacion();
+    });
     return QApplication::exec();
 }
 

@@ -13,8 +13,11 @@
 
 namespace talud::gui {
 
-// The per-user folder of the settings and of the user name.
+// The per-user folder of the settings of each program.
 QString DirectorioUsuario();
+
+// The per-user folder shared by both programs, where the user's name is kept.
+QString DirectorioUsuarioComun();
 
 // Runs the factor-of-safety command on the study and renders the drawing area as the main
 // window shows it afterwards: axes, model with the labels of the saved view switches, the

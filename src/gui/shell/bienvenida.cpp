@@ -9,9 +9,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QVBoxLayout>
 
 #include "dialogs/campo_numero.h"
+#include "shell/acerca.h"
 #include "shell/avisos.h"
 #include "shell/textos.h"
 
@@ -37,33 +37,25 @@ Bienvenida::Bienvenida(Programa prog, bool ingles, const QString& usuario, bool 
                        QWidget* padre)
     : QDialog(padre, Qt::FramelessWindowHint | Qt::Dialog) {
     setObjectName(QStringLiteral("Bienvenida"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(240, 240, 232));
-    setPalette(pal);
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(28, 24, 28, 20);
-    auto* titulo = new QLabel(TituloPrograma(prog, ingles), this);
-    QFont ft = titulo->font();
-    ft.setPointSize(16);
-    ft.setBold(true);
-    titulo->setFont(ft);
-    v->addWidget(titulo);
-    if (!usuario.isEmpty()) {
-        v->addWidget(new QLabel(usuario, this));
-    }
-    const QDateTime fecha = QFileInfo(QCoreApplication::applicationFilePath()).lastModified();
-    auto* exe = new QLabel(QStringLiteral("[EXE: ") + fecha.toString(QStringLiteral("yyyy/MM/dd")) +
-                               QLatin1Char(']'),
-                           this);
+    setWindowTitle(Tx(ingles, "Acerca de", "About"));
+    const QImage imagen = ImagenAcerca(prog, ingles, usuario);
+    auto* foto = new QLabel(this);
+    foto->setObjectName(QStringLiteral("imgAcerca"));
+    foto->setPixmap(QPixmap::fromImage(imagen));
+    foto->setGeometry(0, 0, imagen.width(), imagen.height());
+    // The date is painted on the picture; the label keeps it for whoever reads the window.
+    auto* exe = new QLabel(QStringLiteral("[EXE: ") + FechaPrograma() + QLatin1Char(']'), this);
     exe->setObjectName(QStringLiteral("lblExe"));
-    v->addWidget(exe, 0, Qt::AlignRight);
+    exe->hide();
     if (conBoton) {
         auto* cerrar = new QPushButton(Tx(ingles, "&Cerrar", "&Close"), this);
         cerrar->setObjectName(QStringLiteral("cmdCerrar"));
+        cerrar->setDefault(true);
+        cerrar->adjustSize();
+        cerrar->move(imagen.width() - cerrar->width() - 12, imagen.height() - cerrar->height() - 10);
         connect(cerrar, &QPushButton::clicked, this, &QDialog::accept);
-        v->addWidget(cerrar, 0, Qt::AlignHCenter);
     }
+    setFixedSize(imagen.size());
     CentrarFormulario(this);
 }
 
@@ -73,6 +65,18 @@ QString LeerNombreUsuario(const QString& dirUsuario) {
         return {};
     }
     return QString::fromUtf8(f.readAll()).trimmed();
+}
+
+void CompartirNombreUsuario(const QString& dirPrograma, const QString& dirComun) {
+    const QString nombre = LeerNombreUsuario(dirPrograma);
+    if (nombre.isEmpty() || !LeerNombreUsuario(dirComun).isEmpty()) {
+        return;
+    }
+    QDir().mkpath(dirComun);
+    EscribirArchivo(dirComun + QLatin1Char('/') + QLatin1String(kArchivoUsuario),
+                    nombre.toUtf8() + '\n');
+    EscribirArchivo(dirComun + QLatin1Char('/') + QLatin1String(kMarcaPrimerInicio),
+                    QByteArrayLiteral("-1\n"));
 }
 
 bool NombreUsuario(const QString& dirUsuario, Avisos& avisos, bool ingles) {

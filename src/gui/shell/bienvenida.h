@@ -20,6 +20,9 @@ public:
 // The name stored at the first start, or empty.
 QString LeerNombreUsuario(const QString& dirUsuario);
 
+// Copies a name stored beside one program's settings to the shared folder when that has none.
+void CompartirNombreUsuario(const QString& dirPrograma, const QString& dirComun);
+
 // The user-name step of the start-up: at the first start (no "new.syz"), or when the stored
 // name has been lost, asks until a non-blank name is given and stores it. True once a name is
 // stored.

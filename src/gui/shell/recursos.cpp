@@ -37,7 +37,19 @@ Colores ColoresPorDefecto() {
     return c;
 }
 
+namespace {
+QString& DirectorioFijado() {
+    static QString d;
+    return d;
+}
+}  // namespace
+
+void FijarDirectorioDatos(const QString& dir) { DirectorioFijado() = dir; }
+
 QString DirectorioDatos() {
+    if (!DirectorioFijado().isEmpty()) {
+        return DirectorioFijado();
+    }
     const QString exe = QCoreApplication::applicationDirPath();
     QStringList candidatos{exe + QStringLiteral("/data"),
                            exe + QStringLiteral("/../share/taludes/data"),
@@ -48,6 +60,19 @@ QString DirectorioDatos() {
     for (const QString& d : candidatos) {
         if (QFileInfo(d + QStringLiteral("/skins")).isDir()) {
             return QDir(d).canonicalPath();
+        }
+    }
+    return {};
+}
+
+QString ArchivoDatos(const QString& nombre) {
+    const QString d = DirectorioDatos();
+    if (d.isEmpty()) {
+        return {};
+    }
+    for (const QString& f : QDir(d).entryList(QDir::Files)) {
+        if (f.compare(nombre, Qt::CaseInsensitive) == 0) {
+            return d + QLatin1Char('/') + f;
         }
     }
     return {};
@@ -69,7 +94,9 @@ QStringList EsquemasDisponibles() {
 
 bool LeerColores(const QString& esquema, Programa prog, Colores& c) {
     const QString dir = DirectorioEsquemas();
-    if (dir.isEmpty() || esquema.isEmpty()) {
+    // Only a folder of the schemes' folder, never a path elsewhere.
+    if (dir.isEmpty() || esquema.isEmpty() || esquema.contains(QLatin1Char('/')) ||
+        esquema.contains(QLatin1Char('\\')) || esquema.contains(QLatin1String(".."))) {
         return false;
     }
     // The file name is matched without regard to case ("COLORS.DAT", "colors.dat").
@@ -94,7 +121,7 @@ bool LeerColores(const QString& esquema, Programa prog, Colores& c) {
         }
         bool ok = false;
         const unsigned long v = linea.toULong(&ok);
-        if (!ok) {
+        if (!ok || v > 0xFFFFFFUL) {
             return false;
         }
         leidos.slot[static_cast<std::size_t>(++k)] = DesdeBgr(v);

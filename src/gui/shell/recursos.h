@@ -26,6 +26,14 @@ Colores ColoresPorDefecto();
 // source tree's data folder of this build. Empty when none exists.
 QString DirectorioDatos();
 
+// Makes `dir` the data folder for the rest of the run (tests with their own schemes and
+// files); empty returns to the search above.
+void FijarDirectorioDatos(const QString& dir);
+
+// A file of the data folder ("PISTAS.DAT"), its name matched without regard to case; empty
+// when it does not exist.
+QString ArchivoDatos(const QString& nombre);
+
 // The folder holding the colour-scheme folders "SKIN*".
 QString DirectorioEsquemas();
 
@@ -33,7 +41,8 @@ QString DirectorioEsquemas();
 QStringList EsquemasDisponibles();
 
 // Reads "COLORS.DAT" of a scheme (nine values in bishop, ten in janbu, 0x00BBGGRR) into the
-// slots; false (and `c` unchanged) when the file is missing or short.
+// slots; false (and `c` unchanged) when the file is missing, short, not numeric or holds a value
+// above 0xFFFFFF.
 bool LeerColores(const QString& esquema, Programa prog, Colores& c);
 
 // Colour of the standard 16-colour palette.

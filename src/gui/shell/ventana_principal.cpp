@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QDesktopServices>
 
 #include <cmath>
 
@@ -24,14 +25,19 @@
 #include "geometry/geometria.h"
 #include "model/archivo.h"
 #include "shell/avisos.h"
+#include "shell/arranque.h"
+#include "shell/ayuda.h"
 #include "shell/bienvenida.h"
+#include "shell/pistas.h"
 #include "shell/textos.h"
 
 namespace talud::gui {
 
 namespace {
 
-const char* const kFiltroKsl = "Análisis de Estabilidad (*.KSL *.ksl)";
+QString FiltroKsl(bool ingles) {
+    return Tx(ingles, "Análisis de Estabilidad (*.KSL *.ksl)", "Stability Analysis (*.KSL *.ksl)");
+}
 
 // The path without its extension (from the last dot of the file name on).
 QString SinExtension(const QString& archivo) {
@@ -108,9 +114,10 @@ VentanaPrincipal::VentanaPrincipal(Programa prog, bool ingles, const QString& di
             m_lienzo->DibujarSeleccion();
         }
     });
+    setProperty("HelpContextID", contexto::kPrincipal);
     crearMenus();
 
-    // Settings and colour scheme, then the recent-files menu.
+    // Settings and colour scheme, then the tips, the links and the recent-files menu.
     m_pref = LeerPreferencias(archivoPreferencias().toStdString(), prog);
     m_pref.ver.resize(static_cast<std::size_t>(NumeroSwitchesVer(prog)), false);
     for (std::size_t i = 0; i < m_ver.size(); ++i) {
@@ -118,6 +125,11 @@ VentanaPrincipal::VentanaPrincipal(Programa prog, bool ingles, const QString& di
     }
     m_imprimirColor->setChecked(m_pref.imprimirColor);
     aplicarPreferencias();
+    m_pistas = std::make_unique<SelectorPistas>(LeerPistas(ArchivoDatos(QStringLiteral("PISTAS.DAT"))));
+    m_enlaces = LeerEnlaces(ArchivoDatos(QStringLiteral("PROGRAMA.DAT")));
+    findChild<QAction*>(QStringLiteral("mnuWeb"))->setEnabled(UrlWeb(m_enlaces).isValid());
+    findChild<QAction*>(QStringLiteral("mnuMail"))
+        ->setEnabled(UrlCorreo(m_enlaces, QString()).isValid());
     reconstruirRecientes();
     m_dovelas->setChecked(true);
     ponerTitulo();
@@ -193,6 +205,8 @@ void VentanaPrincipal::crearMenus() {
     m_imprimirColor = accion(pref, "mnuImprimirColor", janbu ? "Imprimir a &Color" : "Imprimir &Color",
                              "&Colour Printing");
     m_imprimirColor->setCheckable(true);
+    connect(accion(pref, "mnuSkins", "Esquema de C&olores", "Colour &Schema"), &QAction::triggered,
+            this, &VentanaPrincipal::Skins);
     connect(m_imprimirColor, &QAction::toggled, this, [this](bool c) {
         m_pref.imprimirColor = c;
         m_opciones.imprimirColor = c;
@@ -294,8 +308,106 @@ void VentanaPrincipal::crearMenus() {
 
     QMenu* ayuda = barra->addMenu(Tx(m_ingles, "Ayu&da", "&Help"));
     ayuda->setObjectName(QStringLiteral("mnuAyuda"));
+    crearMenuAyuda(ayuda);
+}
+
+void VentanaPrincipal::crearMenuAyuda(QMenu* ayuda) {
+    connect(accion(ayuda, "mnuAyudaContenido", "&Contenido", "Help &Contents"), &QAction::triggered,
+            this, &VentanaPrincipal::AyudaContenido);
+    connect(accion(ayuda, "mnuTutor", "&Tutor", "&Tutor"), &QAction::triggered, this,
+            &VentanaPrincipal::Tutor);
+    connect(accion(ayuda, "mnuComandos", "Comandos de &Teclado", "&Keyboard Shortcuts"),
+            &QAction::triggered, this, &VentanaPrincipal::ComandosTeclado);
+    connect(accion(ayuda, "mnuAyudaPistas", "&Pistas", "&Tips"), &QAction::triggered, this,
+            &VentanaPrincipal::MostrarPistas);
+    ayuda->addSeparator();
+    connect(accion(ayuda, "mnuWeb", "Ir a la Página Web", "Go to our &Website"),
+            &QAction::triggered, this, &VentanaPrincipal::IrWeb);
+    connect(accion(ayuda, "mnuMail", "Enviar e-mail", "Send an e&mail"), &QAction::triggered,
+            this, &VentanaPrincipal::EnviarCorreo);
+    ayuda->addSeparator();
     connect(accion(ayuda, "mnuAcerca", "Acerca &de", "About"), &QAction::triggered, this,
             &VentanaPrincipal::AcercaDe);
+}
+
+void VentanaPrincipal::leerEsquema() {
+    // A scheme that cannot be read falls back to the first shipped one, else to the built-in
+    // colours; the setting keeps its value for a later run.
+    Esquema e;
+    if (!LeerEsquema(Q(m_pref.directorioSkin), m_prog, e)) {
+        e = Esquema{};
+        const QStringList todos = EsquemasDisponibles();
+        for (const QString& s : todos) {
+            Esquema otro;
+            if (LeerEsquema(s, m_prog, otro)) {
+                e = otro;
+                break;
+            }
+        }
+    }
+    m_esquema = e;
+    m_opciones.colores = e.colores;
+    // The palette's pictures of the scheme, when it has them.
+    if (m_paleta != nullptr) {
+        std::vector<QImage> imagenes;
+        for (int n = 0; n <= herramienta::FactorSeguridad(m_prog); ++n) {
+            imagenes.emplace_back(ArchivoPaleta(e.carpeta, m_prog, n));
+        }
+        m_paleta->setImagenes(std::move(imagenes));
+    }
+}
+
+void VentanaPrincipal::Skins() {
+    FrmSkins d(m_prog, Q(m_pref.directorioSkin), m_ingles, *m_avisos, this);
+    if (d.exec() != QDialog::Accepted || d.elegido().isEmpty()) {
+        return;
+    }
+    m_pref.directorioSkin = d.elegido().toStdString();
+    GrabarPreferencias();
+    leerEsquema();
+    redibujar();
+    emit esquemaCambiado();
+}
+
+void VentanaPrincipal::MostrarPistas() {
+    const bool antes = m_pref.mostrarPistas;
+    VentanaPistas d(*m_pistas, m_pref.mostrarPistas, m_ingles, this);
+    d.exec();
+    if (m_pref.mostrarPistas != antes) {
+        GrabarPreferencias();
+    }
+}
+
+void VentanaPrincipal::PrimeraActivacion() {
+    if (m_activado) {
+        return;
+    }
+    m_activado = true;
+    m_lienzo->DibujarSeleccion();
+    QCoreApplication::processEvents();
+    if (m_pref.mostrarPistas) {
+        MostrarPistas();
+    }
+}
+
+void VentanaPrincipal::AyudaContenido() { AbrirAyuda(contexto::kContenido, m_ingles, this); }
+
+void VentanaPrincipal::ComandosTeclado() { AbrirAyuda(contexto::kComandos, m_ingles, this); }
+
+void VentanaPrincipal::Tutor() { AbrirPaginaAyuda(QStringLiteral("tutor.html"), m_ingles, this); }
+
+void VentanaPrincipal::IrWeb() {
+    const QUrl u = UrlWeb(m_enlaces);
+    if (u.isValid()) {
+        QDesktopServices::openUrl(u);
+    }
+}
+
+void VentanaPrincipal::EnviarCorreo() {
+    const QUrl u = UrlCorreo(m_enlaces, QCoreApplication::applicationName());
+    if (u.isValid()) {
+        QDesktopServices::openUrl(u);
+    }
 }
 
 void VentanaPrincipal::aplicarPreferencias() {
@@ -305,9 +417,7 @@ void VentanaPrincipal::aplicarPreferencias() {
     f.setBold(false);
     f.setItalic(false);
     m_opciones.fuente = f;
-    Colores c = ColoresPorDefecto();
-    LeerColores(Q(m_pref.directorioSkin), m_prog, c);
-    m_opciones.colores = c;
+    leerEsquema();
     m_lienzo->setPasos(m_pref.ajusteX, m_pref.ajusteY);
     redibujar();
 }
@@ -392,7 +502,7 @@ bool VentanaPrincipal::Abrir(const QString& rutaDada) {
     if (ruta.isEmpty()) {
         const QString dir = m_rutaEstudio.isEmpty() ? QString() : QFileInfo(m_rutaEstudio).path();
         ruta = m_avisos->archivoAbrir(Tx(m_ingles, "Abrir Estudio", "Open Project"), dir,
-                                      QString::fromUtf8(kFiltroKsl));
+                                      FiltroKsl(m_ingles));
         if (ruta.isEmpty()) {
             return false;
         }
@@ -473,7 +583,7 @@ bool VentanaPrincipal::GrabarComo() {
         return false;
     }
     QString archivo = m_avisos->archivoGrabar(Tx(m_ingles, "Grabar Estudio", "Save Project"),
-                                              m_rutaEstudio, QString::fromUtf8(kFiltroKsl));
+                                              m_rutaEstudio, FiltroKsl(m_ingles));
     if (archivo.isEmpty()) {
         return false;
     }
@@ -509,7 +619,7 @@ void VentanaPrincipal::CierreIteraciones() {
 
 void VentanaPrincipal::Fuente() {
     QFont f = m_opciones.fuente;
-    if (!m_avisos->fuente(QStringLiteral("Elección de la Fuente"), f) || f.family().isEmpty()) {
+    if (!m_avisos->fuente(Tx(m_ingles, "Elección de la Fuente", "Font Selection"), f) || f.family().isEmpty()) {
         return;
     }
     m_pref.fuenteNombre = f.family().toStdString();
@@ -540,8 +650,10 @@ bool VentanaPrincipal::GrabarPreferencias() {
 
 void VentanaPrincipal::InvertirHorizontalmente() {
     const Respuesta r = m_avisos->mensaje(
-        QStringLiteral("En realidad desea invertir horizontalmente el modelo del Talud?"),
-        QStringLiteral("Invertir Horizontalmente"), Icono::Pregunta, Botones::SiNo, false);
+        Tx(m_ingles, "En realidad desea invertir horizontalmente el modelo del Talud?",
+           "Do you really want to invert the slope model horizontally?"),
+        Tx(m_ingles, "Invertir Horizontalmente", "Invert Horizontally"), Icono::Pregunta,
+        Botones::SiNo, false);
     if (r != Respuesta::Si) {
         return;
     }
@@ -577,12 +689,13 @@ bool VentanaPrincipal::VerificarSentido() {
 
 void VentanaPrincipal::CopiarDibujo() {
     QGuiApplication::clipboard()->setImage(m_lienzo->imagenPersistente());
-    m_avisos->informar(QStringLiteral("El dibujo ha sido copiado al portapapeles de Windows"),
+    m_avisos->informar(Tx(m_ingles, "El dibujo ha sido copiado al portapapeles de Windows",
+                          "The drawing has been copied to the clipboard"),
                        Icono::Informacion, false);
 }
 
 void VentanaPrincipal::AcercaDe() {
-    Bienvenida b(m_prog, m_ingles, LeerNombreUsuario(m_dirUsuario), true, this);
+    Bienvenida b(m_prog, m_ingles, LeerNombreUsuario(DirectorioUsuarioComun()), true, this);
     b.exec();
 }
 

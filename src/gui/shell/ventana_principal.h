@@ -12,6 +12,8 @@
 #include "canvas/herramientas.h"
 #include "model/estudio.h"
 #include "model/preferencias.h"
+#include "shell/enlaces.h"
+#include "shell/skins.h"
 
 class QAction;
 class QMenu;
@@ -22,6 +24,7 @@ class Avisos;
 class Lienzo;
 class LineaEstado;
 class ToolBox;
+class SelectorPistas;
 
 class VentanaPrincipal : public QMainWindow, private AnfitrionEdicion {
     Q_OBJECT
@@ -51,6 +54,16 @@ public:
     void CotaEmbalse();
     void TipoGeotextil();
     void Propiedades(int capa);
+    // Help menu and colour schemes.
+    void Skins();
+    void MostrarPistas();
+    void AyudaContenido();
+    void ComandosTeclado();
+    void Tutor();
+    void IrWeb();
+    void EnviarCorreo();
+    // The first activation: the tip of the day when "Mostrar Pistas" is on.
+    void PrimeraActivacion();
     // `VerificarSentido`: warns about the first line drawn right to left; true when none is.
     bool VerificarSentido();
     // Opens the project named on the command line when it ends in ".KSL" (any case).
@@ -77,6 +90,14 @@ public:
     [[nodiscard]] QString archivoPreferencias() const;
     [[nodiscard]] const OpcionesDibujo& opcionesDibujo() const { return m_opciones; }
     [[nodiscard]] bool calculando() const { return m_calculando; }
+    // The colour scheme in use: drawing colours and palette colours.
+    [[nodiscard]] const Esquema& esquema() const { return m_esquema; }
+    [[nodiscard]] SelectorPistas& pistas() { return *m_pistas; }
+    [[nodiscard]] const Enlaces& enlaces() const { return m_enlaces; }
+
+signals:
+    // A new colour scheme is in use (the palette repaints its buttons).
+    void esquemaCambiado();
 
 protected:
     void closeEvent(QCloseEvent* ev) override;
@@ -115,6 +136,8 @@ private:
     void mostrarMensajeCalculo(Mensaje m, const std::string& nombre);
     bool grabarEn(const QString& archivo);
     QString resolverArchivo(const QString& ruta) const;
+    void crearMenuAyuda(QMenu* ayuda);
+    void leerEsquema();
 
     Programa m_prog;
     bool m_ingles;
@@ -148,6 +171,10 @@ private:
     QAction* m_deshacer = nullptr;
     QAction* m_rehacer = nullptr;
     QMenu* m_menuProps = nullptr;
+    Esquema m_esquema;
+    std::unique_ptr<SelectorPistas> m_pistas;
+    Enlaces m_enlaces;
+    bool m_activado = false;
 };
 
 }  // namespace talud::gui
