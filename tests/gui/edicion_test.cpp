@@ -53,11 +53,12 @@ Ventana Crear(Programa prog, const QString& dirUsuario) {
     return v;
 }
 
-QAction* Accion(QWidget* w, const QString& nombre) { return w->findChild<QAction*>(nombre); }
+QAction* Accion(QWidget* w, const QString& nombre) {
+    return w->findChild<QAction*>(nombre);
+}
 
 // Runs `f` on the next modal dialog of type T as soon as it is open (within two seconds).
-template <typename T>
-void AlAbrir(std::function<void(T*)> f) {
+template <typename T> void AlAbrir(std::function<void(T*)> f) {
     auto* t = new QTimer;
     t->setInterval(5);
     auto inicio = std::make_shared<QElapsedTimer>();
@@ -151,6 +152,37 @@ void ElegirEnMenu(const QString& nombre, bool* visto = nullptr) {
     t->start();
 }
 
+// The names of the visible items of the next pop-up menu, which is then closed; `visto` is
+// false when no menu opened within half a second.
+void LeerMenu(QStringList* nombres, bool* visto) {
+    *visto = false;
+    nombres->clear();
+    auto* t = new QTimer;
+    t->setInterval(5);
+    auto inicio = std::make_shared<QElapsedTimer>();
+    inicio->start();
+    QObject::connect(t, &QTimer::timeout, [t, nombres, visto, inicio] {
+        auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (m == nullptr) {
+            if (inicio->elapsed() > 500) {
+                t->stop();
+                t->deleteLater();
+            }
+            return;
+        }
+        t->stop();
+        t->deleteLater();
+        *visto = true;
+        for (QAction* a : m->actions()) {
+            if (a->isVisible() && !a->isSeparator()) {
+                *nombres << a->objectName();
+            }
+        }
+        m->close();
+    });
+    t->start();
+}
+
 // Types `valores` into the fields of the coordinate dialog and presses Enter.
 void Teclear(FrmCoordenadas* d, const QStringList& valores) {
     for (int i = 0; i < valores.size() && d->campo(i) != nullptr; ++i) {
@@ -231,16 +263,16 @@ double FactorLote(const QString& archivo, Programa prog, double epsilon) {
     return m.hasMatch() ? m.captured(1).toDouble() : -2.0;
 }
 
-}  // namespace
+} // namespace
 
 class EdicionTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     QTemporaryDir m_tmp;
     QString dir(const QString& n) { return m_tmp.filePath(n); }
 
-private slots:
+  private slots:
     void construirEstudio_data() {
         QTest::addColumn<int>("programa");
         QTest::newRow("bishop") << static_cast<int>(Programa::Bishop);
@@ -313,7 +345,9 @@ private slots:
         QCOMPARE(v.e().cargasDistribuidas, (std::vector<CargaDistribuida>{{38, 30, 2, 4}}));
         if (janbu) {
             Tecla(v, Qt::Key_H, Qt::ControlModifier);
-            AlAbrirDialogo(QStringLiteral("FrmP"), [](QDialog* d) { Llenar(d, {{"Text1", "1.5"}}); });
+            AlAbrirDialogo(QStringLiteral("FrmP"), [](QDialog* d) {
+                Llenar(d, {{"Text1", "1.5"}});
+            });
             Clic(v, 30, 26.5);
             QCOMPARE(v.e().cargasHorizontales, (std::vector<CargaHorizontal>{{30, 26.5F, 1.5F}}));
         }
@@ -398,9 +432,9 @@ private slots:
         TeclearPunto(v, 60, 30);
         const int& sel = v.w->editor()->m_ed.seleccionado;
         QCOMPARE(sel, 3);
-        Tecla(v, Qt::Key_Right);  // past the last: the first
+        Tecla(v, Qt::Key_Right); // past the last: the first
         QCOMPARE(sel, 1);
-        Tecla(v, Qt::Key_Left);  // before the first: the last
+        Tecla(v, Qt::Key_Left); // before the first: the last
         QCOMPARE(sel, 3);
         Tecla(v, Qt::Key_Home);
         QCOMPARE(sel, 1);
@@ -491,7 +525,7 @@ private slots:
         QCOMPARE(v.e().superficie.p[1], (Punto{30, 20}));
         QTest::mouseRelease(v.lienzo(), Qt::LeftButton, Qt::NoModifier, Pixel(v, 32, 25));
         QCOMPARE(v.e().superficie.p[1], (Punto{32, 25}));
-        QCOMPARE(v.w->historial().pasos(), pasos + 1);  // the whole drag is one step
+        QCOMPARE(v.w->historial().pasos(), pasos + 1); // the whole drag is one step
         Tecla(v, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(Historial::iguales(v.e(), antes));
 
@@ -536,8 +570,9 @@ private slots:
         v.avisos->entradas = {QStringLiteral("sobra")};
         Accion(v.w.get(), "mnuInterfaces0")->trigger();
         QCOMPARE(v.e().interfaces.size(), std::size_t{20});
-        QCOMPARE(v.avisos->mensajes.last(), QStringLiteral("No se pueden crear más de 20 Interfaces"));
-        QCOMPARE(v.avisos->entradas.size(), std::size_t{1});  // no name was asked
+        QCOMPARE(v.avisos->mensajes.last(),
+                 QStringLiteral("No se pueden crear más de 20 Interfaces"));
+        QCOMPARE(v.avisos->entradas.size(), std::size_t{1}); // no name was asked
 
         // A new load whose dialog is not accepted is removed again, from a click and from
         // Shift+Enter; an accepted one stays.
@@ -637,10 +672,12 @@ private slots:
                 QVERIFY(std::abs(ref.Y - c.resultado.Y) < 1e-4F);
             } else {
                 QCOMPARE(ref, (Punto{7, 7}));
-                QCOMPARE(d.campo(0)->text(), c.campos[0]);  // the typed values stay
+                QCOMPARE(d.campo(0)->text(), c.campos[0]); // the typed values stay
             }
         }
-        QCOMPARE(avisos.mensajes.count(QStringLiteral("Debe indicar al menos una longitud (dX / dY)")), 1);
+        QCOMPARE(
+            avisos.mensajes.count(QStringLiteral("Debe indicar al menos una longitud (dX / dY)")),
+            1);
         QCOMPARE(avisos.mensajes.count(QStringLiteral("Debe indicar un ángulo diferente de 0")), 1);
 
         // 90°: a very large but finite offset.
@@ -675,8 +712,8 @@ private slots:
         Tecla(v, Qt::Key_S, Qt::ControlModifier);
         Clic(v, 0, 20);
         TeclearPunto(v, 0, 3e38, true);
-        for (const QString& s : {QStringLiteral("3e38"), QStringLiteral("1e40"), digitos,
-                                 QStringLiteral("nan")}) {
+        for (const QString& s :
+             {QStringLiteral("3e38"), QStringLiteral("1e40"), digitos, QStringLiteral("nan")}) {
             AlAbrir<FrmCoordenadas>([s](FrmCoordenadas* d) { Teclear(d, {"0", s}); });
             Tecla(v, Qt::Key_D, Qt::ShiftModifier);
         }
@@ -700,7 +737,8 @@ private slots:
         // Three points: A repeated is refused with the dialog open; collinear points leave the
         // circle alone with a message; three good points give the centre.
         AlAbrir<Frm2Ptos>([&](Frm2Ptos* d) {
-            QCOMPARE(d->findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("0.00"));
+            QCOMPARE(d->findChild<QLabel*>(QStringLiteral("Label2"))->text(),
+                     QStringLiteral("0.00"));
             for (int i = 0; i < 4; ++i) {
                 QCOMPARE(d->campo(i)->text(), QStringLiteral("0.00"));
             }
@@ -710,7 +748,8 @@ private slots:
             d->campo(3)->setText(QStringLiteral("5"));
             QTest::keyClick(d, Qt::Key_Return);
             QVERIFY(d->isVisible());
-            QCOMPARE(v.avisos->mensajes.last(), QStringLiteral("Todos los puntos deben ser diferentes"));
+            QCOMPARE(v.avisos->mensajes.last(),
+                     QStringLiteral("Todos los puntos deben ser diferentes"));
             d->campo(0)->setText(QStringLiteral("10"));
             d->campo(1)->setText(QStringLiteral("20"));
             d->campo(2)->setText(QStringLiteral("30"));
@@ -817,7 +856,8 @@ private slots:
         v.avisos->respuestas = {Respuesta::Aceptar};
         AlAbrir<FrmEliminarSF>([](FrmEliminarSF* d) {
             d->lista()->setCurrentRow(1);
-            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Eliminar")), Qt::LeftButton);
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Eliminar")),
+                              Qt::LeftButton);
             QTest::keyClick(d, Qt::Key_Escape);
         });
         Accion(v.w.get(), "mnuEliminarSFs")->trigger();
@@ -910,6 +950,61 @@ private slots:
         QVERIFY(!v.w->Modificado());
     }
 
+    // The context menu shows the items of the tool under the mouse, and only on a point (or
+    // anywhere with the failure-surface tool).
+    void menuEmergente() {
+        Ventana v = Crear(Programa::Bishop, dir(QStringLiteral("u_menu")));
+        DefinirEjes(v);
+        SueloCancelado();
+        Tecla(v, Qt::Key_S, Qt::ControlModifier);
+        Clic(v, 0, 20);
+        Clic(v, 60, 30);
+        QStringList nombres;
+        bool visto = false;
+        const QStringList coordenadas{"mnuAbsoluta", "mnuDeltas", "mnuAngular", "mnuPendiente"};
+        LeerMenu(&nombres, &visto);
+        Clic(v, 0, 20, Qt::RightButton);
+        QVERIFY(visto);
+        QCOMPARE(nombres, QStringList({"mnuPropiedades1", "mnuEliminar", "mnuInsertarPunto"}) +
+                              coordenadas);
+
+        Tecla(v, Qt::Key_F, Qt::ControlModifier);
+        Clic(v, 0, 15);
+        Clic(v, 60, 18);
+        LeerMenu(&nombres, &visto);
+        Clic(v, 30, 5, Qt::RightButton);
+        QTest::qWait(600);
+        QVERIFY(!visto);
+        LeerMenu(&nombres, &visto);
+        Clic(v, 60, 18, Qt::RightButton);
+        QVERIFY(visto);
+        QCOMPARE(nombres, QStringList({"mnuEliminar", "mnuInsertarPunto"}) + coordenadas);
+
+        // "&Insertar Punto" of the menu inserts after the point under the mouse.
+        Tecla(v, Qt::Key_Home);
+        ElegirEnMenu(QStringLiteral("mnuInsertarPunto"));
+        Clic(v, 0, 15, Qt::RightButton);
+        QCOMPARE(v.e().nivelFreatico, Linea({{0, 15}, {30, 16.5F}, {60, 18}}));
+
+        v.e().cargasConcentradas = {{10, 20, 1}};
+        Accion(v.w.get(), "mnuEditarP")->trigger();
+        QCOMPARE(v.w->herramienta(), 4);
+        LeerMenu(&nombres, &visto);
+        Clic(v, 10, 20, Qt::RightButton);
+        QCOMPARE(nombres, QStringList({"mnuPropiedades1", "mnuEliminar"}));
+
+        Accion(v.w.get(), "mnuEditarSF")->trigger();
+        QCOMPARE(v.w->herramienta(), 8);
+        LeerMenu(&nombres, &visto);
+        Clic(v, 30, 5, Qt::RightButton);
+        QVERIFY(visto);
+        QCOMPARE(nombres, QStringList({"mnuFactorPop", "mnuTresPuntos", "mnuSFs0"}) + coordenadas);
+        // With the circle tool, P moves the centre to the typed point.
+        TeclearPunto(v, 28, 41);
+        QCOMPARE(v.e().circulo.Xc, 28.0F);
+        QCOMPARE(v.e().circulo.Yc, 41.0F);
+    }
+
     // A study opened by a relative path is known by its absolute path.
     void rutaRelativa() {
         const QString carpeta = dir(QStringLiteral("rel"));
@@ -942,7 +1037,8 @@ private slots:
 
         // Without axes: refused with the message.
         QTest::mouseClick(t, Qt::LeftButton, Qt::NoModifier, t->centroCelda(1));
-        QCOMPARE(v.avisos->mensajes.last(), QStringLiteral("No se han definido los valores de los Ejes"));
+        QCOMPARE(v.avisos->mensajes.last(),
+                 QStringLiteral("No se han definido los valores de los Ejes"));
         QCOMPARE(v.w->herramienta(), 0);
         DefinirEjes(v);
         QTest::mouseClick(t, Qt::LeftButton, Qt::NoModifier, t->centroCelda(10));
@@ -957,7 +1053,8 @@ private slots:
         }
         // The geotextile tool needs a surface and a type.
         QTest::mouseClick(t, Qt::LeftButton, Qt::NoModifier, t->centroCelda(7));
-        QCOMPARE(v.avisos->mensajes.last(), QStringLiteral("No se ha definido una superficie de suelo"));
+        QCOMPARE(v.avisos->mensajes.last(),
+                 QStringLiteral("No se ha definido una superficie de suelo"));
         QCOMPARE(v.w->herramienta(), 9);
 
         // Tips.
@@ -985,7 +1082,8 @@ private slots:
         Punto ref{12.5F, 3};
         for (TipoCoordenada tipo : {TipoCoordenada::Absoluta, TipoCoordenada::Delta,
                                     TipoCoordenada::Angular, TipoCoordenada::Pendiente}) {
-            FrmCoordenadas d(tipo, ref, tipo == TipoCoordenada::Absoluta ? 1 : 0, false, avisos, nullptr);
+            FrmCoordenadas d(tipo, ref, tipo == TipoCoordenada::Absoluta ? 1 : 0, false, avisos,
+                             nullptr);
             d.show();
             QVERIFY(d.grab().save(Captura(d.objectName())));
         }

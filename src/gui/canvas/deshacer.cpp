@@ -16,7 +16,7 @@ Estudio SinDerivados(const Estudio& e) {
     return c;
 }
 
-}  // namespace
+} // namespace
 
 bool Historial::iguales(const Estudio& a, const Estudio& b) {
     return SinDerivados(a) == SinDerivados(b);
@@ -66,4 +66,4 @@ bool Historial::rehacer(Estudio& e) {
     return true;
 }
 
-}  // namespace talud::gui
+} // namespace talud::gui

@@ -10,7 +10,7 @@
 namespace talud::gui {
 
 class Historial {
-public:
+  public:
     // Forgets every step; `e` is the state of a study just opened or created (and saved).
     void reiniciar(const Estudio& e);
     // Takes a snapshot when `e` differs from the current one in a stored value (not in the
@@ -32,13 +32,13 @@ public:
     // Equality of the stored values of two studies.
     static bool iguales(const Estudio& a, const Estudio& b);
 
-private:
+  private:
     static constexpr std::size_t kNinguno = static_cast<std::size_t>(-1);
-    static constexpr std::size_t kMaxPasos = 200;  // each step is at most a few hundred kB
+    static constexpr std::size_t kMaxPasos = 200; // each step is at most a few hundred kB
 
     std::vector<Estudio> m_pasos{Estudio{}};
     std::size_t m_actual = 0;
     std::size_t m_grabado = 0;
 };
 
-}  // namespace talud::gui
+} // namespace talud::gui

@@ -18,7 +18,9 @@ namespace talud::gui {
 
 namespace {
 
-bool Finito(Punto p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
+bool Finito(Punto p) {
+    return std::isfinite(p.X) && std::isfinite(p.Y);
+}
 
 Punto Suma(Punto a, Punto b) {
     return {static_cast<float>(static_cast<double>(a.X) + b.X),
@@ -28,7 +30,7 @@ Punto Suma(Punto a, Punto b) {
 // ---- Polyline tools: ground surface, water table, an interface, janbu's failure polyline ----
 
 class HerramientaPolilinea : public Herramienta {
-public:
+  public:
     HerramientaPolilinea(Editor& ed, int h) : Herramienta(ed), m_h(h) {}
 
     Polilinea* polilinea() override {
@@ -69,7 +71,7 @@ public:
     void agregar(Punto p) override {
         Polilinea* l = polilinea();
         if (l == nullptr || !l->agregar(p)) {
-            return;  // full: refused silently
+            return; // full: refused silently
         }
         m_ed.seleccionar(l->n());
         m_ed.anfitrion.marcarModificado();
@@ -105,15 +107,14 @@ public:
     [[nodiscard]] bool menuPuntos() const override { return true; }
     [[nodiscard]] bool esFalla() const override { return m_h == herramienta::Falla(m_ed.prog); }
 
-private:
+  private:
     int m_h;
 };
 
 // ---- Item tools: loads, reinforcement layers, texts ----
 
-template <typename T>
-class HerramientaItems : public Herramienta {
-public:
+template <typename T> class HerramientaItems : public Herramienta {
+  public:
     using Dialogo = bool (*)(const ContextoDialogo&, Estudio&, int, bool);
     HerramientaItems(Editor& ed, std::vector<T>& lista, Dialogo dialogo)
         : Herramienta(ed), m_lista(lista), m_dialogo(dialogo) {}
@@ -148,7 +149,7 @@ public:
         return m_dialogo(m_ed.anfitrion.contextoDialogo(), m_ed.e, i, false);
     }
 
-protected:
+  protected:
     std::vector<T>& m_lista;
     Dialogo m_dialogo;
 };
@@ -161,7 +162,7 @@ bool DialogoTexto(Editor& ed, int i, bool nuevo) {
 }
 
 class HerramientaTextos : public HerramientaItems<Texto> {
-public:
+  public:
     explicit HerramientaTextos(Editor& ed) : HerramientaItems<Texto>(ed, ed.e.textos, nullptr) {}
     void agregar(Punto p) override { alta(Texto{p.X, p.Y, {}}); }
     bool nuevo() override {
@@ -173,7 +174,7 @@ public:
         return DialogoTexto(m_ed, i, false);
     }
 
-private:
+  private:
     void alta(Texto t) {
         if (cuenta() >= kMaxElementos) {
             return;
@@ -194,7 +195,7 @@ private:
 // Reinforcement layers: picked at their inner end, moved by elevation only, kept sorted by
 // elevation after a new one.
 class HerramientaGeotextil : public Herramienta {
-public:
+  public:
     explicit HerramientaGeotextil(Editor& ed) : Herramienta(ed) {}
     [[nodiscard]] int cuenta() const override {
         return static_cast<int>(m_ed.e.capasGeotextil.size());
@@ -225,11 +226,11 @@ public:
     }
     [[nodiscard]] bool menuGeotextil() const override { return true; }
 
-private:
+  private:
     void alta(float y) {
         auto& capas = m_ed.e.capasGeotextil;
         if (static_cast<int>(capas.size()) >= kMaxElementos) {
-            return;  // full: refused silently
+            return; // full: refused silently
         }
         const int antes = m_ed.m_ed.seleccionado;
         CapaGeotextil c{};
@@ -254,7 +255,7 @@ private:
 
 // bishop's failure circle: a click moves the centre; it is never picked or dragged.
 class HerramientaCirculo : public Herramienta {
-public:
+  public:
     explicit HerramientaCirculo(Editor& ed) : Herramienta(ed) {}
     [[nodiscard]] int cuenta() const override { return 1; }
     [[nodiscard]] Punto punto(int /*i*/) const override {
@@ -283,7 +284,7 @@ public:
     [[nodiscard]] bool esFalla() const override { return true; }
 };
 
-}  // namespace
+} // namespace
 
 // ---- Generic reactions of a tool ----
 
@@ -292,7 +293,7 @@ void Herramienta::pulsar(Punto /*p*/, int /*boton*/) {}
 void Herramienta::arrastrar(Punto p) {
     m_ed.m_ed.arrastrando = true;
     m_ed.m_ed.puntoArrastre = p;
-    m_ed.lienzo->DibujarSeleccion();  // the overlay only
+    m_ed.lienzo->DibujarSeleccion(); // the overlay only
 }
 
 void Herramienta::soltar(Punto p, int boton) {
@@ -343,7 +344,7 @@ template <typename Lista>
 bool Editor::nuevoItem(Lista& lista, typename Lista::value_type item,
                        bool (*dialogo)(const ContextoDialogo&, Estudio&, int, bool)) {
     if (static_cast<int>(lista.size()) >= kMaxElementos) {
-        return false;  // full: refused silently
+        return false; // full: refused silently
     }
     const int antes = m_ed.seleccionado;
     lista.push_back(item);
@@ -363,7 +364,8 @@ bool Editor::nuevoItem(Lista& lista, typename Lista::value_type item,
 
 std::unique_ptr<Herramienta> Editor::crear(int h) {
     if (h == herramienta::kSuperficie || h == herramienta::kFreatico ||
-        h == herramienta::kInterface || (prog == Programa::Janbu && h == herramienta::Falla(prog))) {
+        h == herramienta::kInterface ||
+        (prog == Programa::Janbu && h == herramienta::Falla(prog))) {
         return std::make_unique<HerramientaPolilinea>(*this, h);
     }
     if (h == herramienta::kCargaP) {
@@ -503,8 +505,8 @@ void Editor::PulsarPaleta(int h, QPoint global) {
         return;
     }
     if (h == herramienta::FactorSeguridad(prog) && e.superficie.n() < 2) {
-        avisos.informar(Tx(ingles, "No se ha dibujado el Terreno",
-                           "You must define the slope surface"));
+        avisos.informar(
+            Tx(ingles, "No se ha dibujado el Terreno", "You must define the slope surface"));
         return;
     }
     if (h != herramienta::kInterface) {
@@ -553,8 +555,8 @@ int Editor::BuscarPunto(Punto mundo) const {
     double dmin = 0.0;
     for (int i = 1; i <= n; ++i) {
         const Punto p = m_actual->punto(i);
-        const double d = std::hypot(static_cast<double>(p.X) - mundo.X,
-                                    static_cast<double>(p.Y) - mundo.Y);
+        const double d =
+            std::hypot(static_cast<double>(p.X) - mundo.X, static_cast<double>(p.Y) - mundo.Y);
         if (mejor == 0 || d < dmin) {
             mejor = i;
             dmin = d;
@@ -635,7 +637,7 @@ void Editor::Coordenadas(TipoCoordenada tipo, bool editar) {
     Polilinea* l = m_actual->polilinea();
     const bool circulo = prog == Programa::Bishop && m_ed.herramienta == herramienta::Falla(prog);
     if (l == nullptr && !circulo) {
-        return;  // loads, layers and texts: nothing to place
+        return; // loads, layers and texts: nothing to place
     }
     Punto ref;
     int s = 0;
@@ -671,7 +673,7 @@ void Editor::Coordenadas(TipoCoordenada tipo, bool editar) {
         e.circulo.Yc = nuevo.Y;
     } else if (s == 0) {
         if (!l->agregar(nuevo)) {
-            return;  // full: refused silently
+            return; // full: refused silently
         }
         seleccionar(l->n());
     } else {
@@ -681,7 +683,9 @@ void Editor::Coordenadas(TipoCoordenada tipo, bool editar) {
     refrescarTodo();
 }
 
-bool Editor::tienePuntos() const { return m_ed.seleccionado > 0; }
+bool Editor::tienePuntos() const {
+    return m_ed.seleccionado > 0;
+}
 
 bool Editor::Tecla(QKeyEvent* ev) {
     const int k = ev->key();
@@ -842,7 +846,8 @@ void Editor::TresPuntos() {
     double radio = 0.0;
     if (!CirculoPorTresPuntos(a.X, a.Y, d.b().X, d.b().Y, d.c().X, d.c().Y, xc, yc, radio) ||
         !std::isfinite(static_cast<float>(xc)) || !std::isfinite(static_cast<float>(yc))) {
-        avisos.informar(Tx(ingles, "Los tres puntos están alineados: no hay círculo que pase por ellos",
+        avisos.informar(Tx(ingles,
+                           "Los tres puntos están alineados: no hay círculo que pase por ellos",
                            "The three points lie on one line: no circle passes through them"));
         return;
     }
@@ -869,7 +874,8 @@ void Editor::PrimerPunto() {
 }
 
 QString Editor::rotuloGrabar() const {
-    return m_rotuloCorto ? Tx(ingles, "Grabar SF", "Save FS") : Tx(ingles, "&Grabar Superficie", "Sa&ve Failure Surface");
+    return m_rotuloCorto ? Tx(ingles, "Grabar SF", "Save FS")
+                         : Tx(ingles, "&Grabar Superficie", "Sa&ve Failure Surface");
 }
 
 QStringList Editor::rotulosSuperficies() const {
@@ -912,7 +918,8 @@ void Editor::GrabarSuperficie() {
         }
         QString nombre;
         if (!avisos.entrada(Tx(ingles, "Grabar Superficie de Falla", "Save Failure Surface"),
-                            Tx(ingles, "Introduzca una identificación para esta superficie de falla",
+                            Tx(ingles,
+                               "Introduzca una identificación para esta superficie de falla",
                                "Please specify a Description for this Failure Surface"),
                             nombre) ||
             nombre.isEmpty()) {
@@ -1036,7 +1043,8 @@ QMenu* Editor::PrepararMenuEmergente() {
         item("mnuFactorPop", "&Factor de Seguridad", "Security &Factor",
              [this] { anfitrion.ejecutarFactorSeguridad(); });
         if (prog == Programa::Bishop) {
-            item("mnuTresPuntos", "Por &Tres Puntos", "Through &Three Points", [this] { TresPuntos(); });
+            item("mnuTresPuntos", "Por &Tres Puntos", "Through &Three Points",
+                 [this] { TresPuntos(); });
         }
         m_menu->addSeparator();
         QAction* g = m_menu->addAction(rotuloGrabar());
@@ -1055,7 +1063,8 @@ QMenu* Editor::PrepararMenuEmergente() {
     if (m_actual->menuGeotextil()) {
         propiedades();
         eliminar();
-        item("mnuTipoGeotextil1", "Tipo &Geotextil", "&Geotextile Selection", [this] { TipoGeotextil(); });
+        item("mnuTipoGeotextil1", "Tipo &Geotextil", "&Geotextile Selection",
+             [this] { TipoGeotextil(); });
         return m_menu;
     }
     if (m_actual->menuPropiedades()) {
@@ -1074,4 +1083,4 @@ QMenu* Editor::PrepararMenuEmergente() {
     return m_menu;
 }
 
-}  // namespace talud::gui
+} // namespace talud::gui

@@ -27,7 +27,7 @@ class Lienzo;
 
 // What the editor needs from the main window.
 class AnfitrionEdicion {
-public:
+  public:
     virtual ~AnfitrionEdicion() = default;
     [[nodiscard]] virtual ContextoDialogo contextoDialogo() = 0;
     [[nodiscard]] virtual QString directorioUsuario() const = 0;
@@ -49,7 +49,7 @@ public:
 // One tool: its entity's points for picking and selection, and its reaction to the events.
 // Points and indices are 1-based as the user sees them.
 class Herramienta {
-public:
+  public:
     explicit Herramienta(Editor& ed) : m_ed(ed) {}
     virtual ~Herramienta() = default;
     Herramienta(const Herramienta&) = delete;
@@ -87,13 +87,13 @@ public:
     [[nodiscard]] virtual bool menuGeotextil() const { return false; }
     [[nodiscard]] virtual bool esFalla() const { return false; }
 
-protected:
+  protected:
     Editor& m_ed;
 };
 
 class Editor : public QObject {
     Q_OBJECT
-public:
+  public:
     Editor(Programa prog, bool ingles, AnfitrionEdicion& anfitrion, Avisos& avisos, Estudio& e,
            EstadoEdicion& ed, Lienzo* lienzo, QWidget* ventana);
     ~Editor() override;
@@ -158,24 +158,24 @@ public:
     Avisos& avisos;
     Lienzo* lienzo;
     QWidget* ventana;
-    Punto puntoMouse;    // current snapped mouse point
-    Punto posicionPick;  // mouse point at the press that picked the selection
+    Punto puntoMouse;   // current snapped mouse point
+    Punto posicionPick; // mouse point at the press that picked the selection
     int ultimoBoton = 0;
     int modoDialogo = 0;
     Punto referencia;
 
-    void refrescar();       // overlay and status line
-    void refrescarTodo();   // persistent layer too
+    void refrescar();     // overlay and status line
+    void refrescarTodo(); // persistent layer too
     // Opens an item dialog for a new item at index n, removing it again when not accepted.
     template <typename Lista>
     bool nuevoItem(Lista& lista, typename Lista::value_type item,
                    bool (*dialogo)(const ContextoDialogo&, Estudio&, int, bool));
     void seleccionar(int i) { m_ed.seleccionado = i; }
 
-protected:
+  protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
 
-private:
+  private:
     std::unique_ptr<Herramienta> crear(int h);
     bool tienePuntos() const;
 
@@ -184,4 +184,4 @@ private:
     bool m_rotuloCorto = false;
 };
 
-}  // namespace talud::gui
+} // namespace talud::gui

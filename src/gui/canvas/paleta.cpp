@@ -19,13 +19,15 @@ constexpr int kAncho = 34;
 constexpr int kCelda = 28;
 
 // Rounds half to the even integer.
-int RedondeoPar(double v) { return static_cast<int>(std::nearbyint(v)); }
+int RedondeoPar(double v) {
+    return static_cast<int>(std::nearbyint(v));
+}
 
-}  // namespace
+} // namespace
 
 ToolBox::ToolBox(Programa prog, bool ingles, QWidget* padre)
-    : QWidget(padre), m_prog(prog), m_ingles(ingles),
-      m_n(herramienta::FactorSeguridad(prog)), m_tip(new QLabel(padre)) {
+    : QWidget(padre), m_prog(prog), m_ingles(ingles), m_n(herramienta::FactorSeguridad(prog)),
+      m_tip(new QLabel(padre)) {
     setObjectName(QStringLiteral("ToolBox"));
     setCursor(Qt::ArrowCursor);
     setMouseTracking(true);
@@ -55,7 +57,9 @@ bool ToolBox::eventFilter(QObject* obj, QEvent* ev) {
     return QWidget::eventFilter(obj, ev);
 }
 
-int ToolBox::altoCelda() const { return RedondeoPar(static_cast<double>(height() - 10 - 6 - 2) / m_n); }
+int ToolBox::altoCelda() const {
+    return RedondeoPar(static_cast<double>(height() - 10 - 6 - 2) / m_n);
+}
 
 int ToolBox::celdaEn(int y) const {
     const int c = altoCelda();
@@ -320,7 +324,9 @@ void ToolBox::mouseMoveEvent(QMouseEvent* ev) {
     m_tip->raise();
 }
 
-void ToolBox::mouseReleaseEvent(QMouseEvent* /*ev*/) { m_arrastrando = false; }
+void ToolBox::mouseReleaseEvent(QMouseEvent* /*ev*/) {
+    m_arrastrando = false;
+}
 
 void ToolBox::leaveEvent(QEvent* /*ev*/) {
     if (!m_arrastrando) {
@@ -328,4 +334,4 @@ void ToolBox::leaveEvent(QEvent* /*ev*/) {
     }
 }
 
-}  // namespace talud::gui
+} // namespace talud::gui

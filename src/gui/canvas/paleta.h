@@ -14,7 +14,7 @@ namespace talud::gui {
 
 class ToolBox : public QWidget {
     Q_OBJECT
-public:
+  public:
     ToolBox(Programa prog, bool ingles, QWidget* padre);
 
     // Number of tool cells (9, janbu 10) and the cell height c = (S - 18) / N, half to even.
@@ -37,13 +37,13 @@ public:
     void setImagenes(std::vector<QImage> imagenes);
     [[nodiscard]] bool conImagenes() const { return !m_imagenes.empty(); }
 
-signals:
+  signals:
     // A press on cell `h`; `enPadre` is the mouse in the parent's coordinates.
     void celdaPulsada(int h, QPoint enPadre);
     void cerrada();
     void movida();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* ev) override;
     void mousePressEvent(QMouseEvent* ev) override;
     void mouseMoveEvent(QMouseEvent* ev) override;
@@ -51,7 +51,7 @@ protected:
     void leaveEvent(QEvent* ev) override;
     bool eventFilter(QObject* obj, QEvent* ev) override;
 
-private:
+  private:
     void pintar(QPainter& p, int h) const;
     void pintarIcono(QPainter& p, int h, const QRect& r) const;
 
@@ -60,10 +60,10 @@ private:
     int m_n;
     int m_actual = 0;
     bool m_arrastrando = false;
-    bool m_colocada = false;  // moved by the user: no longer follows the window's right edge
+    bool m_colocada = false; // moved by the user: no longer follows the window's right edge
     QPoint m_agarre;
     QLabel* m_tip;
-    std::vector<QImage> m_imagenes;  // the scheme's pictures, or empty
+    std::vector<QImage> m_imagenes; // the scheme's pictures, or empty
 };
 
-}  // namespace talud::gui
+} // namespace talud::gui

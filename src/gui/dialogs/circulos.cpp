@@ -36,9 +36,11 @@ void Fijo(QDialog* d) {
     d->layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-QString NumeroCorto(double v) { return QString::number(v, 'f', 2); }  // "#0.00"
+QString NumeroCorto(double v) {
+    return QString::number(v, 'f', 2);
+} // "#0.00"
 
-}  // namespace
+} // namespace
 
 Frm2Ptos::Frm2Ptos(Punto a, bool ingles, Avisos& avisos, QWidget* padre)
     : QDialog(padre), m_a(a), m_ingles(ingles), m_avisos(avisos) {
@@ -53,7 +55,8 @@ Frm2Ptos::Frm2Ptos(Punto a, bool ingles, Avisos& avisos, QWidget* padre)
         caja->setFrameShape(QFrame::Box);
         caja->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         caja->setFixedWidth(90);
-        g->addWidget(new QLabel(QString::fromLatin1(ca[static_cast<std::size_t>(i)]), this), 0, 2 * i);
+        g->addWidget(new QLabel(QString::fromLatin1(ca[static_cast<std::size_t>(i)]), this), 0,
+                     2 * i);
         g->addWidget(caja, 0, 2 * i + 1);
     }
     const std::array<const char*, 4> etiquetas{"Xb [m] ", "Yb [m] ", "Xc [m] ", "Yc [m] "};
@@ -62,7 +65,7 @@ Frm2Ptos::Frm2Ptos(Punto a, bool ingles, Avisos& avisos, QWidget* padre)
         c->setObjectName(QStringLiteral("CoordTxt%1").arg(i));
         c->setAlignment(Qt::AlignRight);
         c->setFixedWidth(90);
-        c->setText(FormatoNumero(0.0));  // B and C start at 0 on every opening
+        c->setText(FormatoNumero(0.0)); // B and C start at 0 on every opening
         m_txt[i] = c;
         auto* l = new QLabel(QString::fromLatin1(etiquetas[i]), this);
         l->setBuddy(c);
@@ -83,9 +86,9 @@ void Frm2Ptos::accept() {
     m_b = {n(0), n(1)};
     m_c = {n(2), n(3)};
     if (m_b == m_c || m_a == m_b || m_a == m_c) {
-        m_avisos.informar(Tx(m_ingles, "Todos los puntos deben ser diferentes",
-                             "All points must be different"),
-                          Icono::Ninguno, false, TituloAplicacion());
+        m_avisos.informar(
+            Tx(m_ingles, "Todos los puntos deben ser diferentes", "All points must be different"),
+            Icono::Ninguno, false, TituloAplicacion());
         return;
     }
     QDialog::accept();
@@ -94,7 +97,8 @@ void Frm2Ptos::accept() {
 FrmPrimerPto::FrmPrimerPto(const Polilinea& superficie, int primer, bool ingles, QWidget* padre)
     : QDialog(padre), m_lista(new QListWidget(this)) {
     setObjectName(QStringLiteral("frmPrimerPto"));
-    setWindowTitle(Tx(ingles, "Primer Punto del Circulo de Falla", "Failure Surface's First Point"));
+    setWindowTitle(
+        Tx(ingles, "Primer Punto del Circulo de Falla", "Failure Surface's First Point"));
     auto* v = new QVBoxLayout(this);
     auto* l = new QLabel(Tx(ingles, "Elija el primer punto ", "Select the first point"), this);
     l->setBuddy(m_lista);
@@ -116,12 +120,14 @@ FrmPrimerPto::FrmPrimerPto(const Polilinea& superficie, int primer, bool ingles,
     CentrarFormulario(this);
 }
 
-int FrmPrimerPto::elegido() const { return m_lista->currentRow() + 1; }
+int FrmPrimerPto::elegido() const {
+    return m_lista->currentRow() + 1;
+}
 
 FrmEliminarSF::FrmEliminarSF(std::function<QStringList()> rotulos, std::function<bool(int)> borrar,
                              bool ingles, Avisos& avisos, QWidget* padre)
-    : QDialog(padre), m_rotulos(std::move(rotulos)), m_borrar(std::move(borrar)),
-      m_avisos(avisos), m_lista(new QListWidget(this)) {
+    : QDialog(padre), m_rotulos(std::move(rotulos)), m_borrar(std::move(borrar)), m_avisos(avisos),
+      m_lista(new QListWidget(this)) {
     setObjectName(QStringLiteral("Eliminar"));
     setWindowTitle(Tx(ingles, "Eliminar Superficie de Falla", "Delete Failure Surface"));
     auto* v = new QVBoxLayout(this);
@@ -170,4 +176,4 @@ void FrmEliminarSF::keyPressEvent(QKeyEvent* ev) {
     QDialog::keyPressEvent(ev);
 }
 
-}  // namespace talud::gui
+} // namespace talud::gui

@@ -20,7 +20,7 @@ class CampoNumero;
 // hold them, all three different.
 class Frm2Ptos : public QDialog {
     Q_OBJECT
-public:
+  public:
     Frm2Ptos(Punto a, bool ingles, Avisos& avisos, QWidget* padre);
     [[nodiscard]] CampoNumero* campo(int i) const { return m_txt[static_cast<std::size_t>(i)]; }
     [[nodiscard]] Punto b() const { return m_b; }
@@ -28,7 +28,7 @@ public:
 
     void accept() override;
 
-private:
+  private:
     Punto m_a;
     Punto m_b;
     Punto m_c;
@@ -40,12 +40,12 @@ private:
 // `frmPrimerPto`: the ground point the circle passes through; `primer` is 1-based.
 class FrmPrimerPto : public QDialog {
     Q_OBJECT
-public:
+  public:
     FrmPrimerPto(const Polilinea& superficie, int primer, bool ingles, QWidget* padre);
     [[nodiscard]] int elegido() const;
     [[nodiscard]] QListWidget* lista() const { return m_lista; }
 
-private:
+  private:
     QListWidget* m_lista;
 };
 
@@ -53,16 +53,16 @@ private:
 // (1-based), returning true when it did; the list is then filled again.
 class FrmEliminarSF : public QDialog {
     Q_OBJECT
-public:
+  public:
     FrmEliminarSF(std::function<QStringList()> rotulos, std::function<bool(int)> borrar,
                   bool ingles, Avisos& avisos, QWidget* padre);
     [[nodiscard]] QListWidget* lista() const { return m_lista; }
     void eliminar();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* ev) override;
 
-private:
+  private:
     void llenar();
 
     std::function<QStringList()> m_rotulos;
@@ -71,4 +71,4 @@ private:
     QListWidget* m_lista;
 };
 
-}  // namespace talud::gui
+} // namespace talud::gui

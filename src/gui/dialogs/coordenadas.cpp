@@ -116,9 +116,11 @@ QString TextoFueraDeRango(bool ingles) {
               "The resulting point is out of the range of the study's numbers");
 }
 
-bool Finito(Punto p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
+bool Finito(Punto p) {
+    return std::isfinite(p.X) && std::isfinite(p.Y);
+}
 
-}  // namespace
+} // namespace
 
 bool DesplazamientoAngular(double dX, double dY, double alfaGrados, Punto& d, QString& mensaje) {
     const double alfa = alfaGrados * kPi / 180.0;
@@ -162,18 +164,25 @@ FrmCoordenadas::FrmCoordenadas(TipoCoordenada tipo, Punto& referencia, int modo,
     Def def{};
     switch (tipo) {
     case TipoCoordenada::Absoluta:
-        def = {"FrmXY", "Coordenadas Absolutas", "Absolute Coordinate", {"X [m] ", "Y [m] ", nullptr}};
+        def = {
+            "FrmXY", "Coordenadas Absolutas", "Absolute Coordinate", {"X [m] ", "Y [m] ", nullptr}};
         break;
     case TipoCoordenada::Delta:
-        def = {"FrmDelta", "Coordenadas Relativas", "Relative Coordinate",
+        def = {"FrmDelta",
+               "Coordenadas Relativas",
+               "Relative Coordinate",
                {"dX [m] ", "dY [m] ", nullptr}};
         break;
     case TipoCoordenada::Angular:
-        def = {"FrmAngular", "Coordenadas Angulares", "Angular Coordinate",
+        def = {"FrmAngular",
+               "Coordenadas Angulares",
+               "Angular Coordinate",
                {"dX [m] ", "dY [m]", "Angulo"}};
         break;
     case TipoCoordenada::Pendiente:
-        def = {"FrmPendiente", "Coordenadas por Pendiente", "Slope Coordinate",
+        def = {"FrmPendiente",
+               "Coordenadas por Pendiente",
+               "Slope Coordinate",
                {"b [m] ", "h [m] ", "m "}};
         break;
     }
@@ -207,7 +216,8 @@ FrmCoordenadas::FrmCoordenadas(TipoCoordenada tipo, Punto& referencia, int modo,
         c->setAlignment(Qt::AlignRight);
         c->setFixedWidth(90);
         m_txt[i] = c;
-        g->addWidget(Etiqueta(QString::fromUtf8(def.etiquetas[i]), c, this), static_cast<int>(i), 0);
+        g->addWidget(Etiqueta(QString::fromUtf8(def.etiquetas[i]), c, this), static_cast<int>(i),
+                     0);
         g->addWidget(c, static_cast<int>(i), 1);
     }
     campos->addLayout(g);
@@ -231,7 +241,9 @@ FrmCoordenadas::FrmCoordenadas(TipoCoordenada tipo, Punto& referencia, int modo,
 }
 
 void FrmCoordenadas::accept() {
-    const auto v = [this](std::size_t i) { return static_cast<double>(LeerNumero(m_txt[i]->text())); };
+    const auto v = [this](std::size_t i) {
+        return static_cast<double>(LeerNumero(m_txt[i]->text()));
+    };
     Punto r;
     switch (m_tipo) {
     case TipoCoordenada::Absoluta:
@@ -292,7 +304,8 @@ FrmTexto::FrmTexto(Texto& texto, int modo, bool ingles, Avisos& avisos, QWidget*
         c->setFixedWidth(90);
         c->setText(FormatoNumero(i == 0 ? texto.X : texto.Y));
         m_txt[i] = c;
-        g->addWidget(Etiqueta(QString::fromLatin1(etiquetas[i]), c, this), 1, static_cast<int>(2 * i));
+        g->addWidget(Etiqueta(QString::fromLatin1(etiquetas[i]), c, this), 1,
+                     static_cast<int>(2 * i));
         g->addWidget(c, 1, static_cast<int>(2 * i + 1));
     }
     campos->addLayout(g);
@@ -315,4 +328,4 @@ void FrmTexto::accept() {
     QDialog::accept();
 }
 
-}  // namespace talud::gui
+} // namespace talud::gui

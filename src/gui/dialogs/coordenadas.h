@@ -25,7 +25,7 @@ enum class TipoCoordenada { Absoluta, Delta, Angular, Pendiente };
 // 1 modifies the selected one.
 class FrmCoordenadas : public QDialog {
     Q_OBJECT
-public:
+  public:
     FrmCoordenadas(TipoCoordenada tipo, Punto& referencia, int modo, bool ingles, Avisos& avisos,
                    QWidget* padre);
     [[nodiscard]] CampoNumero* campo(int i) const { return m_txt[static_cast<std::size_t>(i)]; }
@@ -33,7 +33,7 @@ public:
 
     void accept() override;
 
-private:
+  private:
     TipoCoordenada m_tipo;
     Punto& m_ref;
     bool m_ingles;
@@ -51,14 +51,14 @@ bool DesplazamientoPendiente(double b, double h, double m, Punto& d);
 // `FrmTexto`: the text note `indice` (1-based) of the study, created (`modo` 0) or edited.
 class FrmTexto : public QDialog {
     Q_OBJECT
-public:
+  public:
     FrmTexto(Texto& texto, int modo, bool ingles, Avisos& avisos, QWidget* padre);
     [[nodiscard]] QLineEdit* textoCampo() const { return m_texto; }
     [[nodiscard]] CampoNumero* campo(int i) const { return m_txt[static_cast<std::size_t>(i)]; }
 
     void accept() override;
 
-private:
+  private:
     Texto& m_t;
     bool m_ingles;
     Avisos& m_avisos;
@@ -66,4 +66,4 @@ private:
     std::array<CampoNumero*, 2> m_txt{};
 };
 
-}  // namespace talud::gui
+} // namespace talud::gui
