@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -53,13 +54,33 @@ Ventana Crear(Programa prog, const QString& dirUsuario) {
     return v;
 }
 
+// Every waiting dialog or menu handler, so that none outlives the test that set it.
+std::vector<QPointer<QTimer>>& Temporizadores() {
+    static std::vector<QPointer<QTimer>> t;
+    return t;
+}
+QTimer* NuevoTemporizador() {
+    auto* t = new QTimer;
+    Temporizadores().emplace_back(t);
+    return t;
+}
+void LimpiarTemporizadores() {
+    for (const QPointer<QTimer>& t : Temporizadores()) {
+        if (t) {
+            t->stop();
+            t->deleteLater();
+        }
+    }
+    Temporizadores().clear();
+}
+
 QAction* Accion(QWidget* w, const QString& nombre) {
     return w->findChild<QAction*>(nombre);
 }
 
 // Runs `f` on the next modal dialog of type T as soon as it is open (within two seconds).
 template <typename T> void AlAbrir(std::function<void(T*)> f) {
-    auto* t = new QTimer;
+    auto* t = NuevoTemporizador();
     t->setInterval(5);
     auto inicio = std::make_shared<QElapsedTimer>();
     inicio->start();
@@ -78,7 +99,7 @@ template <typename T> void AlAbrir(std::function<void(T*)> f) {
 
 // Runs `f` on the next modal dialog named `nombre`; a dialog `f` leaves open is cancelled.
 void AlAbrirDialogo(const QString& nombre, std::function<void(QDialog*)> f) {
-    auto* t = new QTimer;
+    auto* t = NuevoTemporizador();
     t->setInterval(5);
     auto inicio = std::make_shared<QElapsedTimer>();
     inicio->start();
@@ -124,7 +145,7 @@ void SueloCancelado() {
 
 // Chooses the action `nombre` of the next pop-up menu.
 void ElegirEnMenu(const QString& nombre, bool* visto = nullptr) {
-    auto* t = new QTimer;
+    auto* t = NuevoTemporizador();
     t->setInterval(5);
     QObject::connect(t, &QTimer::timeout, [t, nombre, visto] {
         auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -157,7 +178,7 @@ void ElegirEnMenu(const QString& nombre, bool* visto = nullptr) {
 void LeerMenu(QStringList* nombres, bool* visto) {
     *visto = false;
     nombres->clear();
-    auto* t = new QTimer;
+    auto* t = NuevoTemporizador();
     t->setInterval(5);
     auto inicio = std::make_shared<QElapsedTimer>();
     inicio->start();
@@ -273,6 +294,9 @@ class EdicionTest : public QObject {
     QString dir(const QString& n) { return m_tmp.filePath(n); }
 
   private slots:
+    void init() { LimpiarTemporizadores(); }
+    void cleanup() { LimpiarTemporizadores(); }
+
     void construirEstudio_data() {
         QTest::addColumn<int>("programa");
         QTest::newRow("bishop") << static_cast<int>(Programa::Bishop);
