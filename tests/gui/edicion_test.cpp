@@ -992,7 +992,8 @@ class EdicionTest : public QObject {
         QCOMPARE(nombres, QStringList({"mnuPropiedades1", "mnuEliminar", "mnuInsertarPunto"}) +
                               coordenadas);
 
-        Tecla(v, Qt::Key_F, Qt::ControlModifier);
+        Accion(v.w.get(), "mnuEditarNF")->trigger();
+        QCOMPARE(v.w->herramienta(), 2);
         Clic(v, 0, 15);
         Clic(v, 60, 18);
         LeerMenu(&nombres, &visto);
