@@ -104,8 +104,52 @@ void BM_Superposicion(benchmark::State& state) {
     }
 }
 
+// One step of a vertex drag on a study at full capacity: the cached persistent layer copied and
+// the overlay of the interface tool drawn with the dragged vertex and its two neighbour lines.
+// The persistent layer is not rebuilt while dragging.
+void BM_PasoArrastre(benchmark::State& state, Programa prog, int h) {
+    Estudio e = EstudioLleno();
+    e.superficies[0].linea = e.interfaces[5].linea;
+    const OpcionesDibujo op = Opciones(prog, false);
+    QImage capa(1600, 1000, QImage::Format_ARGB32_Premultiplied);
+    capa.fill(Qt::white);
+    {
+        QPainter p(&capa);
+        Escena(p, QSizeF(capa.size()), e, op).DibujarTodo(h, 1);
+    }
+    QImage img(capa.size(), capa.format());
+    EstadoEdicion ed;
+    ed.herramienta = h;
+    ed.interfaceActual = 1;
+    ed.seleccionado = 50;
+    ed.arrastrando = true;
+    int paso = 0;
+    for (auto _ : state) {
+        ed.puntoArrastre = {98.0F + 0.1F * static_cast<float>(paso % 40), 50.0F};
+        ++paso;
+        QPainter p(&img);
+        p.drawImage(0, 0, capa);
+        Escena(p, QSizeF(img.size()), e, op).DibujarSeleccion(ed, nullptr);
+        p.end();
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+
+void BM_PasoArrastreInterface(benchmark::State& s) {
+    BM_PasoArrastre(s, Programa::Bishop, herramienta::kInterface);
+}
+void BM_PasoArrastreSuperficie(benchmark::State& s) {
+    BM_PasoArrastre(s, Programa::Bishop, herramienta::kSuperficie);
+}
+void BM_PasoArrastreFallaJanbu(benchmark::State& s) {
+    BM_PasoArrastre(s, Programa::Janbu, herramienta::Falla(Programa::Janbu));
+}
+
 }  // namespace
 
+BENCHMARK(BM_PasoArrastreInterface)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasoArrastreSuperficie)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasoArrastreFallaJanbu)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedibujoCompletoBishop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedibujoCompletoJanbu)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedibujoCompletoTodasEtiquetas)->Unit(benchmark::kMillisecond);

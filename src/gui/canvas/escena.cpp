@@ -611,6 +611,25 @@ void Escena::DibujarSeleccion(const EstadoEdicion& ed, const DibujoCalculo* calc
     const Programa prog = m_op.prog;
     const int t = ed.herramienta;
     const bool janbu = prog == Programa::Janbu;
+    if (ed.todasSuperficies) {
+        // Every saved surface alone; the current one only as edited with its tool.
+        if (janbu) {
+            for (int i = 1; i < static_cast<int>(m_e.superficies.size()); ++i) {
+                DibujarSuperficieFalla(i, false);
+            }
+            if (t == herramienta::Falla(prog)) {
+                DibujarSuperficieFalla(0, true);
+            }
+        } else {
+            for (const CirculoFalla& c : m_e.circulosGuardados) {
+                DibujarCirculo(c, false);
+            }
+            if (t == herramienta::Falla(prog)) {
+                DibujarCirculo(m_e.circulo, true);
+            }
+        }
+        return;
+    }
     if (t == herramienta::kSuperficie) {
         if (!janbu) {
             DibujarGeotextiles(false);
@@ -638,21 +657,6 @@ void Escena::DibujarSeleccion(const EstadoEdicion& ed, const DibujoCalculo* calc
         }
     } else if (!janbu) {
         DibujarCirculo(m_e.circulo, false);
-    }
-
-    if (ed.todasSuperficies) {
-        if (janbu) {
-            for (int i = 1; i < static_cast<int>(m_e.superficies.size()); ++i) {
-                DibujarSuperficieFalla(i, false);
-            }
-        } else {
-            for (const CirculoFalla& c : m_e.circulosGuardados) {
-                DibujarCirculo(c, false);
-            }
-            if (t == herramienta::Falla(prog)) {
-                DibujarCirculo(m_e.circulo, true);
-            }
-        }
     }
 
     // The selected point or item.
@@ -702,6 +706,10 @@ void Escena::DibujarSeleccion(const EstadoEdicion& ed, const DibujoCalculo* calc
         }
     }
 
+    if (ed.arrastrando && ed.seleccionado > 0) {
+        DibujarArrastre(ed);
+    }
+
     if (calculo != nullptr && !calculo->vacio()) {
         if (m_op.dovelas) {
             for (const TiraDibujo& d : calculo->dovelas) {
@@ -711,6 +719,40 @@ void Escena::DibujarSeleccion(const EstadoEdicion& ed, const DibujoCalculo* calc
             DibujarSecciones(*calculo);
         }
     }
+}
+
+void Escena::DibujarArrastre(const EstadoEdicion& ed) {
+    const Programa prog = m_op.prog;
+    const int t = ed.herramienta;
+    const Polilinea* l = nullptr;
+    if (t == herramienta::kSuperficie) {
+        l = &m_e.superficie;
+    } else if (t == herramienta::kFreatico) {
+        l = &m_e.nivelFreatico;
+    } else if (t == herramienta::kInterface && ed.interfaceActual >= 1 &&
+               ed.interfaceActual <= static_cast<int>(m_e.interfaces.size())) {
+        l = &m_e.interfaces[static_cast<std::size_t>(ed.interfaceActual - 1)].linea;
+    } else if (prog == Programa::Janbu && t == herramienta::Falla(prog)) {
+        l = &m_e.superficies[0].linea;
+    }
+    const QPointF m = m_vista.aPixel(ed.puntoArrastre.X, ed.puntoArrastre.Y);
+    if (l != nullptr) {
+        const int i = ed.seleccionado - 1;
+        pluma(m_op.colores[3]);
+        if (i >= 1 && i - 1 < l->n()) {
+            const Punto& a = l->p[static_cast<std::size_t>(i - 1)];
+            m_p.drawLine(m_vista.aPixel(a.X, a.Y), m);
+        }
+        if (i + 1 < l->n()) {
+            const Punto& b = l->p[static_cast<std::size_t>(i + 1)];
+            m_p.drawLine(m, m_vista.aPixel(b.X, b.Y));
+        }
+    }
+    const double r = m_vista.radioMarcadorPx();
+    pluma(m_op.colores[4]);
+    m_p.setBrush(m_op.colores[4]);
+    m_p.drawEllipse(m, r, r);
+    m_p.setBrush(Qt::NoBrush);
 }
 
 int HerramientaOmitida(const EstadoEdicion& ed, Programa prog) {

@@ -74,6 +74,8 @@ struct EstadoEdicion {
     int interfaceActual = 0;  // 1-based, 0 none
     int seleccionado = 0;     // 1-based point or item of the current entity, 0 none
     bool todasSuperficies = false;  // every saved surface shown until the next refresh
+    bool arrastrando = false;       // the selected point is being dragged to `puntoArrastre`
+    Punto puntoArrastre;
 };
 
 // One slice as the calculation views draw it.
@@ -120,6 +122,8 @@ public:
     void DibujarSuperficieFalla(int slot, bool editado);
     void DibujarDovela(const TiraDibujo& t);
     void DibujarSecciones(const DibujoCalculo& calculo);
+    // The dragged point at the mouse, with the lines to its neighbouring vertices.
+    void DibujarArrastre(const EstadoEdicion& ed);
     // The arrowhead with its base on the tip, apex `lado` px lower (3 on the screen).
     void DibujarPunta(QPointF tip, double lado = 3.0);
 

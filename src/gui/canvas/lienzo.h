@@ -45,6 +45,8 @@ public:
     [[nodiscard]] const DibujoCalculo& calculo() const { return m_calculo; }
     void setCalculando(bool c) { m_calculando = c; }
     void setPasos(float sx, float sy);
+    [[nodiscard]] float pasoX() const { return m_pasoX; }
+    [[nodiscard]] float pasoY() const { return m_pasoY; }
 
     [[nodiscard]] PanelFS* panel() const { return m_panel; }
     [[nodiscard]] Vista vista() const;

@@ -20,6 +20,7 @@
 #include "analysis/tabla.h"
 #include "shell/calculo.h"
 #include "canvas/lienzo.h"
+#include "canvas/paleta.h"
 #include "dialogs/dialogos_simples.h"
 #include "dialogs/ejes_frm.h"
 #include "geometry/geometria.h"
@@ -85,10 +86,13 @@ VentanaPrincipal::VentanaPrincipal(Programa prog, bool ingles, const QString& di
     m_estado = new LineaEstado(prog, nullptr);
     setCentralWidget(new AreaTrabajo(m_lienzo, m_estado, this));
     connect(m_lienzo, &Lienzo::movido, this, [this](Punto p) {
+        if (m_paleta != nullptr) {
+            m_paleta->tip()->hide();
+        }
         m_estado->MostrarCoordenadas(p);
         if (m_recienCalculado) {
             m_recienCalculado = false;
-        } else if (m_prog == Programa::Janbu && m_lienzo->panel()->isVisible()) {
+        } else if (m_lienzo->panel()->isVisible()) {
             ocultarPanel();
             setHerramienta(herramienta::Falla(m_prog));
         }
@@ -98,6 +102,18 @@ VentanaPrincipal::VentanaPrincipal(Programa prog, bool ingles, const QString& di
         m_edicion.todasSuperficies = false;
         m_lienzo->DibujarSeleccion();
         m_estado->MostrarEstado(m_estudio);
+    });
+    m_editor = new Editor(prog, ingles, *this, *m_avisos, m_estudio, m_edicion, m_lienzo, this);
+    m_paleta = new ToolBox(prog, ingles, centralWidget());
+    connect(m_paleta, &ToolBox::celdaPulsada, this, [this](int h, QPoint p) {
+        m_editor->PulsarPaleta(h, m_paleta->parentWidget()->mapToGlobal(p));
+        m_estado->MostrarEstado(m_estudio);
+        cambioEstudio();
+    });
+    connect(m_paleta, &ToolBox::movida, this, [this] {
+        if (m_edicion.herramienta != herramienta::kNinguna) {
+            m_lienzo->DibujarSeleccion();
+        }
     });
     setProperty("HelpContextID", contexto::kPrincipal);
     crearMenus();
@@ -120,6 +136,27 @@ VentanaPrincipal::VentanaPrincipal(Programa prog, bool ingles, const QString& di
     ponerTitulo();
     m_estado->MostrarEstado(m_estudio);
     resize(1000, 700);
+    m_paleta->show();
+    m_paleta->raise();
+    // Every command of the menus may change the study: the undo history follows it, after the
+    // command's own handler.
+    for (QAction* a : menuBar()->findChildren<QAction*>()) {
+        connect(a, &QAction::triggered, this, &VentanaPrincipal::trasComando,
+                Qt::UniqueConnection);
+    }
+    // Menus filled when they open: their items are followed the same way.
+    for (QMenu* m : menuBar()->findChildren<QMenu*>()) {
+        connect(m, &QMenu::aboutToShow, this, [this, m] {
+            for (QAction* a : m->actions()) {
+                if (!a->menu() && !a->isSeparator()) {
+                    connect(a, &QAction::triggered, this, &VentanaPrincipal::trasComando,
+                            Qt::UniqueConnection);
+                }
+            }
+        });
+    }
+    m_historial.reiniciar(m_estudio);
+    cambioEstudio();
 }
 
 VentanaPrincipal::~VentanaPrincipal() = default;
@@ -284,6 +321,8 @@ void VentanaPrincipal::crearMenus() {
         m_ver.push_back(a);
     }
 
+    crearMenusEdicion(editar, herr, ver);
+
     QMenu* ayuda = barra->addMenu(Tx(m_ingles, "Ayu&da", "&Help"));
     ayuda->setObjectName(QStringLiteral("mnuAyuda"));
     crearMenuAyuda(ayuda);
@@ -325,6 +364,14 @@ void VentanaPrincipal::leerEsquema() {
     }
     m_esquema = e;
     m_opciones.colores = e.colores;
+    // The palette's pictures of the scheme, when it has them.
+    if (m_paleta != nullptr) {
+        std::vector<QImage> imagenes;
+        for (int n = 0; n <= herramienta::FactorSeguridad(m_prog); ++n) {
+            imagenes.emplace_back(ArchivoPaleta(e.carpeta, m_prog, n));
+        }
+        m_paleta->setImagenes(std::move(imagenes));
+    }
 }
 
 void VentanaPrincipal::Skins() {
@@ -398,8 +445,9 @@ void VentanaPrincipal::redibujar() {
 }
 
 void VentanaPrincipal::ponerTitulo() {
+    // The mark of unsaved changes follows the title.
     setWindowTitle(TituloPrograma(m_prog, m_ingles) + QStringLiteral(" [") + m_rutaEstudio +
-                   QLatin1Char(']'));
+                   QLatin1Char(']') + (m_modificado ? QStringLiteral(" *") : QString()));
 }
 
 void VentanaPrincipal::reconstruirRecientes() {
@@ -460,10 +508,9 @@ void VentanaPrincipal::Nuevo() {
     Titulos();
     m_rutaEstudio.clear();
     m_archivo.clear();
-    ponerTitulo();
     m_modificado = false;
-    m_estado->MostrarEstado(m_estudio);
-    redibujar();
+    m_editor->setRotuloCorto(false);
+    despuesDeCargar();
 }
 
 bool VentanaPrincipal::Abrir(const QString& rutaDada) {
@@ -477,6 +524,8 @@ bool VentanaPrincipal::Abrir(const QString& rutaDada) {
             return false;
         }
     }
+    // The absolute path: the title and the recent files work from any folder.
+    ruta = QFileInfo(ruta).absoluteFilePath();
     Estudio leido;
     leido.Reiniciar(m_ingles);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -492,17 +541,25 @@ bool VentanaPrincipal::Abrir(const QString& rutaDada) {
     m_rutaEstudio = SinExtension(ruta);
     agregarReciente(m_rutaEstudio);
     ocultarPanel();
-    m_edicion.seleccionado = 0;
-    m_edicion.interfaceActual = 0;
-    m_edicion.todasSuperficies = false;
-    ponerTitulo();
-    redibujar();
     m_modificado = false;
-    m_estado->MostrarEstado(m_estudio);
+    m_editor->setRotuloCorto(true);
+    despuesDeCargar();
     return true;
 }
 
-bool VentanaPrincipal::grabarEn(const QString& archivo) {
+void VentanaPrincipal::despuesDeCargar() {
+    m_editor->Reiniciar();
+    m_historial.reiniciar(m_estudio);
+    interfacesCambiadas();
+    ponerTitulo();
+    redibujar();
+    m_estado->MostrarEstado(m_estudio);
+    cambioEstudio();
+}
+
+bool VentanaPrincipal::grabarEn(const QString& archivoDado) {
+    const QString archivo = QFileInfo(archivoDado).absoluteFilePath();
+    m_historial.registrar(m_estudio);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const ResultadoArchivo r = GrabarEstudio(archivo.toStdString(), m_estudio, m_ingles);
     QGuiApplication::restoreOverrideCursor();
@@ -518,6 +575,7 @@ bool VentanaPrincipal::grabarEn(const QString& archivo) {
     m_archivo = archivo;
     m_rutaEstudio = SinExtension(archivo);
     m_modificado = false;
+    m_historial.marcarGrabado();
     agregarReciente(m_rutaEstudio);
     ponerTitulo();
     return true;
@@ -662,8 +720,10 @@ void VentanaPrincipal::setHerramienta(int h) {
     if (m_edicion.herramienta == h) {
         return;
     }
-    m_edicion.herramienta = h;
-    m_edicion.seleccionado = 0;
+    m_editor->fijarHerramienta(h);
+    if (h == herramienta::FactorSeguridad(m_prog)) {
+        m_edicion.seleccionado = 0;
+    }
     redibujar();
 }
 
@@ -812,11 +872,168 @@ bool VentanaPrincipal::eventFilter(QObject* obj, QEvent* ev) {
 }
 
 void VentanaPrincipal::keyPressEvent(QKeyEvent* ev) {
-    ocultarPanel();
     m_edicion.todasSuperficies = false;
+    if (m_editor->Tecla(ev)) {
+        m_estado->MostrarEstado(m_estudio);
+        return;
+    }
+    ocultarPanel();
     m_lienzo->DibujarSeleccion();
     m_estado->MostrarEstado(m_estudio);
     QMainWindow::keyPressEvent(ev);
+}
+
+ContextoDialogo VentanaPrincipal::contextoDialogo() {
+    return {m_prog, m_ingles, *m_avisos, this, m_modificado};
+}
+
+void VentanaPrincipal::marcarModificado() { m_modificado = true; }
+
+bool VentanaPrincipal::panelFSVisible() const { return m_lienzo->panel()->isVisible(); }
+
+void VentanaPrincipal::mostrarEstado() { m_estado->MostrarEstado(m_estudio); }
+
+void VentanaPrincipal::herramientaElegida(int h) { m_paleta->DibujarHerramientas(h); }
+
+void VentanaPrincipal::cambioEstudio(bool marcar) {
+    if (m_historial.registrar(m_estudio) && marcar) {
+        m_modificado = true;
+    }
+    if (m_deshacer != nullptr) {
+        m_deshacer->setEnabled(m_historial.puedeDeshacer());
+        m_rehacer->setEnabled(m_historial.puedeRehacer());
+    }
+    ponerTitulo();
+}
+
+void VentanaPrincipal::Deshacer() {
+    if (m_calculando || !m_historial.deshacer(m_estudio)) {
+        m_avisos->beep();
+        return;
+    }
+    m_modificado = !m_historial.enEstadoGrabado();
+    ocultarPanel();
+    m_editor->ajustarAlEstudio();
+    interfacesCambiadas();
+    redibujar();
+    m_estado->MostrarEstado(m_estudio);
+    cambioEstudio();
+}
+
+void VentanaPrincipal::Rehacer() {
+    if (m_calculando || !m_historial.rehacer(m_estudio)) {
+        m_avisos->beep();
+        return;
+    }
+    m_modificado = !m_historial.enEstadoGrabado();
+    ocultarPanel();
+    m_editor->ajustarAlEstudio();
+    interfacesCambiadas();
+    redibujar();
+    m_estado->MostrarEstado(m_estudio);
+    cambioEstudio();
+}
+
+void VentanaPrincipal::interfacesCambiadas() {
+    if (m_menuInterfaces == nullptr) {
+        return;
+    }
+    m_menuInterfaces->clear();
+    QAction* nueva = m_menuInterfaces->addAction(Tx(m_ingles, "Nueva Interface", "New Interface"));
+    nueva->setObjectName(QStringLiteral("mnuInterfaces0"));
+    connect(nueva, &QAction::triggered, this, [this] {
+        m_editor->ElegirInterface(0);
+        cambioEstudio();
+    });
+    for (std::size_t k = 0; k < m_estudio.interfaces.size(); ++k) {
+        QString nombre = Q(m_estudio.interfaces[k].Nombre);
+        nombre.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* a = m_menuInterfaces->addAction(nombre);
+        a->setObjectName(QStringLiteral("mnuInterfaces%1").arg(k + 1));
+        a->setCheckable(true);
+        a->setChecked(m_edicion.herramienta == herramienta::kInterface &&
+                      m_edicion.interfaceActual == static_cast<int>(k + 1));
+        connect(a, &QAction::triggered, this, [this, k] {
+            m_editor->ElegirInterface(static_cast<int>(k + 1));
+            cambioEstudio();
+        });
+    }
+}
+
+void VentanaPrincipal::crearMenusEdicion(QMenu* editar, QMenu* herr, QMenu* ver) {
+    const bool janbu = m_prog == Programa::Janbu;
+    // "&Editar": undo and redo first, the failure-surface commands last.
+    QAction* primera = editar->actions().value(0);
+    m_deshacer = new QAction(Tx(m_ingles, "&Deshacer", "&Undo"), editar);
+    m_deshacer->setObjectName(QStringLiteral("mnuDeshacer"));
+    m_deshacer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m_rehacer = new QAction(Tx(m_ingles, "&Rehacer", "&Redo"), editar);
+    m_rehacer->setObjectName(QStringLiteral("mnuRehacer"));
+    m_rehacer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    editar->insertAction(primera, m_deshacer);
+    editar->insertAction(primera, m_rehacer);
+    editar->insertSeparator(primera);
+    connect(m_deshacer, &QAction::triggered, this, &VentanaPrincipal::Deshacer);
+    connect(m_rehacer, &QAction::triggered, this, &VentanaPrincipal::Rehacer);
+    if (!janbu) {
+        connect(accion(editar, "mnuElegirPrimerPunto", "Prime&r Punto", "&First Point",
+                       QKeySequence(Qt::CTRL | Qt::Key_R)),
+                &QAction::triggered, this, [this] { m_editor->PrimerPunto(); });
+    }
+    connect(accion(editar, "mnuEliminarSFs", "Eliminar Superficie de Falla", "Delete Surfaces"),
+            &QAction::triggered, this, [this] { m_editor->EliminarSuperficies(); });
+
+    // "&Herramientas": one item per tool before the factor of safety.
+    QAction* antes = herr->actions().value(0);
+    const auto herramientaMenu = [&](const char* nombre, const char* es, const char* en, int h,
+                                     const QKeySequence& atajo) {
+        QAction* a = new QAction(Tx(m_ingles, es, en), herr);
+        a->setObjectName(QString::fromLatin1(nombre));
+        if (!atajo.isEmpty()) {
+            a->setShortcut(atajo);
+        }
+        herr->insertAction(antes, a);
+        connect(a, &QAction::triggered, this, [this, h] { m_editor->ElegirHerramienta(h); });
+    };
+    herramientaMenu("mnuEditarSuperficie", "&Superficie", "&Surface", herramienta::kSuperficie,
+                    QKeySequence(Qt::CTRL | Qt::Key_S));
+    herramientaMenu("mnuEditarNF", "Nivel &Freático", "&Water Table", herramienta::kFreatico,
+                    QKeySequence(Qt::CTRL | Qt::Key_F));
+    m_menuInterfaces = new QMenu(Tx(m_ingles, "&Interfaces de Suelo", "Soil &Interfaces"), this);
+    m_menuInterfaces->setObjectName(QStringLiteral("mnuEditarInterfaces"));
+    herr->insertMenu(antes, m_menuInterfaces);
+    interfacesCambiadas();
+    herramientaMenu("mnuEditarP", janbu ? "Cargas Verticales" : "Cargas Concentradas",
+                    janbu ? "Vertical Loads" : "Concentrated Loads", herramienta::kCargaP,
+                    QKeySequence(Qt::CTRL | Qt::Key_P));
+    herramientaMenu("mnuEditarQ", "Cargas Distribuidas", "Distributed Loads", herramienta::kCargaQ,
+                    QKeySequence(Qt::CTRL | Qt::Key_Q));
+    if (janbu) {
+        herramientaMenu("mnuEditarH", "Cargas Horizontales", "Horizontal Loads",
+                        herramienta::CargaH(m_prog), QKeySequence(Qt::CTRL | Qt::Key_H));
+    }
+    herramientaMenu("mnuEditarGeotextil", "Geotextil", "Geotextile",
+                    herramienta::Geotextil(m_prog), {});
+    herramientaMenu("mnuEditarTextos", "Textos", "Texts", herramienta::Textos(m_prog), {});
+    herramientaMenu("mnuEditarSF", "Superficie de Fa&lla", " Failure Surface ",
+                    herramienta::Falla(m_prog), QKeySequence(Qt::CTRL | Qt::Key_L));
+    herr->insertSeparator(antes);
+
+    // "&Ver": the palette.
+    m_verTools = new QAction(Tx(m_ingles, "&Herramientas", "&Tools"), ver);
+    m_verTools->setObjectName(QStringLiteral("mnuVerTools"));
+    m_verTools->setCheckable(true);
+    m_verTools->setChecked(true);
+    ver->insertAction(ver->actions().value(0), m_verTools);
+    connect(m_verTools, &QAction::toggled, this, [this](bool c) {
+        m_paleta->setVisible(c);
+        if (c) {
+            m_paleta->raise();
+        } else {
+            m_paleta->tip()->hide();
+        }
+    });
+    connect(m_paleta, &ToolBox::cerrada, this, [this] { m_verTools->setChecked(false); });
 }
 
 void VentanaPrincipal::closeEvent(QCloseEvent* ev) {

@@ -7,7 +7,9 @@
 #include <array>
 #include <memory>
 
+#include "canvas/deshacer.h"
 #include "canvas/escena.h"
+#include "canvas/herramientas.h"
 #include "model/estudio.h"
 #include "model/preferencias.h"
 #include "shell/enlaces.h"
@@ -22,9 +24,10 @@ namespace talud::gui {
 class Avisos;
 class Lienzo;
 class LineaEstado;
+class ToolBox;
 class SelectorPistas;
 
-class VentanaPrincipal : public QMainWindow {
+class VentanaPrincipal : public QMainWindow, private AnfitrionEdicion {
     Q_OBJECT
 public:
     // `dirUsuario` holds the settings file; `avisos` answers the questions (null: real dialogs).
@@ -80,6 +83,13 @@ public:
     bool AbrirLineaComandos(const QString& argumento);
     // Writes the settings file; false (after telling the user) when it cannot be written.
     bool GrabarPreferencias();
+    // Undo and redo of the study's changes.
+    void Deshacer();
+    void Rehacer();
+
+    [[nodiscard]] Editor* editor() const { return m_editor; }
+    [[nodiscard]] ToolBox* paleta() const { return m_paleta; }
+    [[nodiscard]] const Historial& historial() const { return m_historial; }
 
     [[nodiscard]] Estudio& estudio() { return m_estudio; }
     [[nodiscard]] const Preferencias& preferencias() const { return m_pref; }
@@ -108,6 +118,22 @@ protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
+    // The editing tools' view of the window.
+    ContextoDialogo contextoDialogo() override;
+    QString directorioUsuario() const override { return m_dirUsuario; }
+    void marcarModificado() override;
+    void cambioEstudio(bool marcar = true) override;
+    void ejecutarFactorSeguridad() override { FactorSeguridad(); }
+    bool verificarSentido() override { return VerificarSentido(); }
+    void ocultarPanelFS() override { ocultarPanel(); }
+    bool panelFSVisible() const override;
+    void mostrarEstado() override;
+    void herramientaElegida(int h) override;
+    void interfacesCambiadas() override;
+    void crearMenusEdicion(QMenu* editar, QMenu* herr, QMenu* ver);
+    void trasComando() { cambioEstudio(); }
+    void despuesDeCargar();
+
     QAction* accion(QMenu* menu, const char* nombre, const char* es, const char* en,
                     const QKeySequence& atajo = {});
     void crearMenus();
@@ -152,6 +178,13 @@ private:
     QAction* m_imprimirColor = nullptr;
     std::unique_ptr<QPrinter> m_impresora;
     QString m_rutaDxf;  // the last DXF path, without extension
+    Editor* m_editor = nullptr;
+    ToolBox* m_paleta = nullptr;
+    Historial m_historial;
+    QMenu* m_menuInterfaces = nullptr;
+    QAction* m_verTools = nullptr;
+    QAction* m_deshacer = nullptr;
+    QAction* m_rehacer = nullptr;
     QMenu* m_menuProps = nullptr;
     Esquema m_esquema;
     std::unique_ptr<SelectorPistas> m_pistas;
