@@ -832,12 +832,16 @@ std::string TextoEstudio(const Estudio& e) {
     return std::move(w.texto());
 }
 
-bool EscribirArchivoAtomico(const std::string& archivo, const std::string& bytes) {
-    // A name of its own beside the target, so the rename stays on the same file system.
+std::string TemporalJunto(const std::string& archivo) {
     static std::atomic<unsigned> contador{0};
     const auto marca = std::chrono::steady_clock::now().time_since_epoch().count();
-    const std::string temporal = archivo + ".~" + std::to_string(marca) + "." +
-                                 std::to_string(contador.fetch_add(1)) + ".tmp";
+    return archivo + ".~" + std::to_string(marca) + "." + std::to_string(contador.fetch_add(1)) +
+           ".tmp";
+}
+
+bool EscribirArchivoAtomico(const std::string& archivo, const std::string& bytes) {
+    // A name of its own beside the target, so the rename stays on the same file system.
+    const std::string temporal = TemporalJunto(archivo);
     std::FILE* f = std::fopen(temporal.c_str(), "wbx");
     if (f == nullptr) {
         return false;

@@ -35,6 +35,9 @@ ResultadoArchivo LeerEstudioDeTexto(std::string_view bytes, const std::string& n
 // target and renames it over the target, so a failed save never destroys the previous file.
 ResultadoArchivo GrabarEstudio(const std::string& archivo, const Estudio& e, bool ingles = false);
 
+// A fresh temporary name beside `archivo` (same folder, so a rename stays on one file system).
+std::string TemporalJunto(const std::string& archivo);
+
 // Writes `bytes` to a temporary file beside `archivo`, flushed to disk, and renames it over
 // `archivo`; false (leaving any old file untouched and no temporary behind) on any failure.
 bool EscribirArchivoAtomico(const std::string& archivo, const std::string& bytes);

@@ -1,6 +1,8 @@
 // DXF export: the frame, the entity records and the section's entities in their fixed order.
 #include "output/dxf.h"
 
+#include "model/archivo.h"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -366,28 +368,7 @@ std::string TextoDxf(const Estudio& estudio, const OpcionesDxf& op) {
 }
 
 bool GrabarDxf(const std::string& archivo, const Estudio& e, const OpcionesDxf& op) {
-    const std::string bytes = TextoDxf(e, op);
-    static std::atomic<unsigned> contador{0};
-    const auto marca = std::chrono::steady_clock::now().time_since_epoch().count();
-    const std::string temporal = archivo + ".~" + std::to_string(marca) + "." +
-                                 std::to_string(contador.fetch_add(1)) + ".tmp";
-    std::FILE* f = std::fopen(temporal.c_str(), "wbx");
-    if (f == nullptr) {
-        return false;
-    }
-    bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    escrito = escrito && std::fflush(f) == 0;
-    escrito = escrito && ::fsync(::fileno(f)) == 0;
-    const bool cerrado = std::fclose(f) == 0;
-    std::error_code ec;
-    if (escrito && cerrado) {
-        std::filesystem::rename(temporal, archivo, ec);
-        if (!ec) {
-            return true;
-        }
-    }
-    std::filesystem::remove(temporal, ec);
-    return false;
+    return EscribirArchivoAtomico(archivo, TextoDxf(e, op));
 }
 
 }  // namespace talud

@@ -1,6 +1,8 @@
 // Grid cells, alignments, the export text file, the clipboard text and the .xlsx workbook.
 #include "output/grilla.h"
 
+#include "model/archivo.h"
+
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -24,12 +26,6 @@ namespace {
 
 const std::string kVacia;
 
-std::string temporalJunto(const std::string& archivo) {
-    static std::atomic<unsigned> contador{0};
-    const auto marca = std::chrono::steady_clock::now().time_since_epoch().count();
-    return archivo + ".~" + std::to_string(marca) + "." + std::to_string(contador.fetch_add(1)) +
-           ".tmp";
-}
 
 // The print form of an integer on a parameter line: a blank before it when not negative, and
 // a blank after it.
@@ -234,26 +230,7 @@ std::string TextoCopia(const Grilla& g, int fila1, int fila2, int col1, int col2
 }
 
 bool EscribirArchivoSeguro(const std::string& archivo, const std::string& bytes) {
-    const std::string temporal = temporalJunto(archivo);
-    std::FILE* f = std::fopen(temporal.c_str(), "wbx");
-    if (f == nullptr) {
-        return false;
-    }
-    bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    escrito = escrito && std::fflush(f) == 0;
-#if defined(__unix__)
-    escrito = escrito && ::fsync(::fileno(f)) == 0;
-#endif
-    const bool cerrado = std::fclose(f) == 0;
-    std::error_code ec;
-    if (escrito && cerrado) {
-        std::filesystem::rename(temporal, archivo, ec);
-        if (!ec) {
-            return true;
-        }
-    }
-    std::filesystem::remove(temporal, ec);
-    return false;
+    return EscribirArchivoAtomico(archivo, bytes);
 }
 
 std::string ExportarTextoGrilla(const Grilla& g, const ParametrosGrilla& par,
@@ -325,7 +302,7 @@ int decimales(std::string_view t) {
 }  // namespace
 
 std::string EscribirLibro(const std::string& archivo, const std::vector<HojaLibro>& hojas) {
-    const std::string temporal = temporalJunto(archivo);
+    const std::string temporal = TemporalJunto(archivo);
     // A folder that cannot be written is found here, before the library reports it on its own.
     if (std::FILE* prueba = std::fopen(temporal.c_str(), "wbx")) {
         std::fclose(prueba);
