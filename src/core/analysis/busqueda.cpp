@@ -388,4 +388,310 @@ ResultadoBusqueda BuscarCirculoCritico(const Estudio& e, const OpcionesBusqueda&
     return terminar();
 }
 
+
+namespace {
+
+// Trial polyline: ends at abscissas xL and xR on the ground, inner vertices evenly spaced
+// between them at the given elevations.
+struct Forma {
+    double xL = 0.0;
+    double xR = 0.0;
+    std::vector<double> y;  // inner vertices
+};
+
+std::vector<Punto> puntosDe(const Estudio& e, const Forma& f) {
+    const int n = static_cast<int>(f.y.size()) + 2;
+    std::vector<Punto> p;
+    p.reserve(static_cast<std::size_t>(n));
+    p.push_back({static_cast<float>(f.xL), static_cast<float>(CotaTerreno(e, f.xL))});
+    for (int k = 1; k + 1 < n; ++k) {
+        const double x = f.xL + (f.xR - f.xL) * k / (n - 1);
+        p.push_back({static_cast<float>(x), static_cast<float>(f.y[static_cast<std::size_t>(k - 1)])});
+    }
+    p.push_back({static_cast<float>(f.xR), static_cast<float>(CotaTerreno(e, f.xR))});
+    return p;
+}
+
+struct Rangos {
+    double a0, a1, b0, b1;
+};
+
+float poligonal(Estudio& l, const Forma& f, const Rangos& r, const OpcionesCalculo& oc, Contadores& c) {
+    if (f.xL < r.a0 || f.xL > r.a1 || f.xR < r.b0 || f.xR > r.b1 || !(f.xL < f.xR)) {
+        return kSinFactor;
+    }
+    std::vector<Punto> p = puntosDe(l, f);
+    if (!PoligonalAdmisible(l, p)) {
+        return kSinFactor;  // not a mechanism: not an analysis either
+    }
+    l.superficies[0].linea.p = std::move(p);
+    const ResultadoJanbu rj = CalcularFSJanbu(l, oc);
+    return clasificar(rj.estado, rj.F, c);
+}
+
+struct RefinadoPoligonal {
+    float F = kSinFactor;
+    Forma f;
+    Contadores c;
+};
+
+// Moves one variable at a time (left end, right end, then each inner vertex) by plus and minus
+// its step, keeping every move that lowers the factor; when a whole sweep lowers nothing the
+// steps halve. Stops as the circle refinement does.
+RefinadoPoligonal refinarPoligonal(Estudio& l, const Forma& inicio, float F, const Rangos& rg,
+                                   double hx, double hy, const OpcionesCalculo& oc) {
+    RefinadoPoligonal r;
+    r.f = inicio;
+    r.F = F;
+    float alInicioDelPaso = F;
+    int mitades = 0;
+    const std::size_t nv = r.f.y.size() + 2;
+    for (int vuelta = 0; vuelta < 400; ++vuelta) {
+        bool mejoro = false;
+        for (std::size_t v = 0; v < nv; ++v) {
+            for (const double signo : {1.0, -1.0}) {
+                Forma g = r.f;
+                if (v == 0) {
+                    g.xL += signo * hx;
+                } else if (v == 1) {
+                    g.xR += signo * hx;
+                } else {
+                    g.y[v - 2] += signo * hy;
+                }
+                const float f = poligonal(l, g, rg, oc, r.c);
+                if (f < r.F) {
+                    r.F = f;
+                    r.f = std::move(g);
+                    mejoro = true;
+                    break;
+                }
+            }
+        }
+        if (mejoro) {
+            continue;
+        }
+        ++mitades;
+        const bool poco = static_cast<double>(alInicioDelPaso - r.F) < oc.epsilon;
+        alInicioDelPaso = r.F;
+        hx *= 0.5;
+        hy *= 0.5;
+        if ((mitades >= 4 && poco) || (hx < 1e-3 && hy < 1e-3)) {
+            break;
+        }
+    }
+    return r;
+}
+
+}  // namespace
+
+void RangosPorDefecto(const Estudio& e, double& entradaDesde, double& entradaHasta,
+                      double& salidaDesde, double& salidaHasta) {
+    entradaDesde = entradaHasta = salidaDesde = salidaHasta = 0.0;
+    if (e.superficie.n() == 0) {
+        return;
+    }
+    float xmin = e.superficie.p[0].X;
+    float xmax = xmin;
+    for (const Punto& p : e.superficie.p) {
+        xmin = std::min(xmin, p.X);
+        xmax = std::max(xmax, p.X);
+    }
+    const double medio = 0.5 * (static_cast<double>(xmin) + xmax);
+    entradaDesde = xmin;
+    entradaHasta = medio;
+    salidaDesde = medio;
+    salidaHasta = xmax;
+}
+
+// Largest turn of the base at one vertex: sharper kinks are no sliding mechanism of one body
+// and the interslice iteration is not trustworthy on them.
+constexpr double kGiroMaximo = 30.0 * kGrado;
+
+bool PoligonalAdmisible(const Estudio& e, const std::vector<Punto>& p) {
+    if (p.size() < 2) {
+        return false;
+    }
+    // Base inclination limits of the Rankine wedges: 45° + φ/2 where the mass moves down its
+    // base (active), 45° - φ/2 where it rises out at the toe (passive), with the widest φ bounds.
+    double phiMin = 90.0;
+    double phiMax = 0.0;
+    for (const Suelo& s : e.suelos) {
+        if (!s.SinPropiedades()) {
+            phiMin = std::min(phiMin, static_cast<double>(s.AnguloFriccion));
+            phiMax = std::max(phiMax, static_cast<double>(s.AnguloFriccion));
+        }
+    }
+    if (phiMin > phiMax) {
+        phiMin = phiMax = 0.0;
+    }
+    const double activo = std::tan((45.0 + 0.5 * phiMax) * kGrado);
+    const double pasivo = std::tan((45.0 - 0.5 * phiMin) * kGrado);
+    // The mass moves towards the lower end.
+    const bool haciaIzquierda = p.back().Y >= p.front().Y;
+    double pendiente = -std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k + 1 < p.size(); ++k) {
+        const double dx = static_cast<double>(p[k + 1].X) - p[k].X;
+        if (!(dx > 0.0)) {
+            return false;
+        }
+        const double m = (static_cast<double>(p[k + 1].Y) - p[k].Y) / dx;
+        if (m < pendiente - 1e-9) {
+            return false;
+        }
+        if (k > 0 && std::atan(m) - std::atan(pendiente) > kGiroMaximo) {
+            return false;
+        }
+        const double subida = haciaIzquierda ? m : -m;  // positive: down towards the movement
+        if (subida > activo || -subida > pasivo) {
+            return false;
+        }
+        pendiente = m;
+        if (k > 0 && !(static_cast<double>(p[k].Y) < CotaTerreno(e, p[k].X))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+ResultadoBusqueda BuscarPoligonalCritica(const Estudio& e, const OpcionesBusqueda& op) {
+    const auto inicio = Reloj::now();
+    ResultadoBusqueda res;
+    auto terminar = [&]() {
+        res.segundos = std::chrono::duration<double>(Reloj::now() - inicio).count();
+        return res;
+    };
+    res.mensaje = ComprobarEjesSuperficieAncho(e);
+    std::string nombre;
+    if (res.mensaje == Mensaje::Ninguno &&
+        SueloSinPropiedades(e, e.suelos.empty() ? std::string() : e.suelos[0].Nombre, nombre)) {
+        res.mensaje = Mensaje::SinPropiedades;
+    }
+    if (res.mensaje != Mensaje::Ninguno) {
+        res.estado = Estado::FaltanDatos;
+        return terminar();
+    }
+    Rangos rg{};
+    if (op.rangosDados) {
+        rg = Rangos{std::min(op.entradaDesde, op.entradaHasta), std::max(op.entradaDesde, op.entradaHasta),
+                    std::min(op.salidaDesde, op.salidaHasta), std::max(op.salidaDesde, op.salidaHasta)};
+    } else {
+        RangosPorDefecto(e, rg.a0, rg.a1, rg.b0, rg.b1);
+    }
+    const int vertices = std::clamp(op.vertices, 3, kMaxPuntos);
+    const int interiores = vertices - 2;
+    const OpcionesCalculo oc = opcionesAnalisis(op);
+    const int hilos = numeroHilos(op.hilos);
+
+    // Starts: ends at five places in each range, a bowl of five depths below the chord.
+    constexpr int kLugares = 5;
+    constexpr int kHondos = 5;
+    std::vector<Forma> formas;
+    for (int a = 0; a < kLugares; ++a) {
+        for (int b = 0; b < kLugares; ++b) {
+            const double xL = rg.a0 + (rg.a1 - rg.a0) * a / (kLugares - 1);
+            const double xR = rg.b0 + (rg.b1 - rg.b0) * b / (kLugares - 1);
+            if (!(xL < xR)) {
+                continue;
+            }
+            const double yL = CotaTerreno(e, xL);
+            const double yR = CotaTerreno(e, xR);
+            const double largo = std::hypot(xR - xL, yR - yL);
+            for (int h = 1; h <= kHondos; ++h) {
+                Forma f;
+                f.xL = xL;
+                f.xR = xR;
+                const double hondo = largo * 0.08 * h;
+                for (int k = 1; k <= interiores; ++k) {
+                    const double t = static_cast<double>(k) / (vertices - 1);
+                    f.y.push_back(yL + (yR - yL) * t - hondo * 4.0 * t * (1.0 - t));
+                }
+                formas.push_back(std::move(f));
+            }
+        }
+    }
+    const long nf = static_cast<long>(formas.size());
+    std::vector<float> factores(formas.size(), kSinFactor);
+    std::vector<Contadores> cuentas(formas.size());
+    std::vector<char> hecha(formas.size(), 0);
+    std::atomic<long> hechos{0};
+    const bool completo = Repartir(
+        e, nf, hilos,
+        [&](long k, Estudio& l) {
+            const auto i = static_cast<std::size_t>(k);
+            factores[i] = poligonal(l, formas[i], rg, oc, cuentas[i]);
+            hecha[i] = 1;
+            hechos.fetch_add(1, std::memory_order_relaxed);
+        },
+        op.alAvanzar, hechos, nf);
+    Contadores suma;
+    std::vector<std::size_t> orden;
+    for (std::size_t i = 0; i < formas.size(); ++i) {
+        if (hecha[i]) {
+            suma.sumar(cuentas[i]);
+            if (std::isfinite(factores[i])) {
+                orden.push_back(i);
+            }
+        }
+    }
+    std::stable_sort(orden.begin(), orden.end(),
+                     [&](std::size_t a, std::size_t b) { return factores[a] < factores[b]; });
+    orden.resize(std::min(orden.size(), static_cast<std::size_t>(std::max(1, op.inicios))));
+
+    std::vector<RefinadoPoligonal> refinados(orden.size());
+    bool refinado = false;
+    if (completo && !orden.empty()) {
+        const double ancho = std::max(rg.b1, rg.a1) - std::min(rg.a0, rg.b0);
+        const double hx = std::max({(rg.a1 - rg.a0) / 8, (rg.b1 - rg.b0) / 8, 0.01 * ancho});
+        const double hy = std::max(0.02 * ancho, 0.01);
+        std::vector<char> listo(orden.size(), 0);
+        refinado = Repartir(
+            e, static_cast<long>(orden.size()), hilos,
+            [&](long s, Estudio& l) {
+                const auto i = static_cast<std::size_t>(s);
+                refinados[i] = refinarPoligonal(l, formas[orden[i]], factores[orden[i]], rg, hx, hy, oc);
+                listo[i] = 1;
+            },
+            op.alAvanzar, hechos, nf);
+        for (std::size_t i = 0; i < orden.size(); ++i) {
+            if (listo[i]) {
+                suma.sumar(refinados[i].c);
+            } else {
+                refinados[i] = RefinadoPoligonal{};
+            }
+        }
+    } else if (completo) {
+        refinado = true;
+    }
+    RefinadoPoligonal mejor;
+    for (const std::size_t i : orden) {
+        if (factores[i] < mejor.F) {
+            mejor.F = factores[i];
+            mejor.f = formas[i];
+        }
+    }
+    for (const RefinadoPoligonal& r : refinados) {
+        if (r.F < mejor.F) {
+            mejor.F = r.F;
+            mejor.f = r.f;
+        }
+    }
+    res.intentadas = suma.intentadas;
+    res.omitidas = suma.omitidas;
+    res.noConvergentes = suma.noConvergentes;
+    res.hallado = std::isfinite(mejor.F);
+    if (res.hallado) {
+        res.F = mejor.F;
+        res.poligonal.p = puntosDe(e, mejor.f);
+    }
+    if (!completo || !refinado) {
+        res.estado = Estado::Cancelado;
+    } else if (res.hallado) {
+        res.estado = Estado::Convergido;
+    } else {
+        res.estado = Estado::SuperficieInvalida;
+        res.mensaje = Mensaje::NoCortaTerreno;
+    }
+    return terminar();
+}
+
 }  // namespace talud

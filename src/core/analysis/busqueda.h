@@ -72,4 +72,22 @@ CajaBusqueda CajaPorDefecto(const Estudio& e);
 // Grid stage and pattern-search refinement for the critical circle of a bishop study.
 ResultadoBusqueda BuscarCirculoCritico(const Estudio& e, const OpcionesBusqueda& op);
 
+// Default entry and exit ranges of a janbu search: the left and the right half of the ground's
+// extent (the polyline runs left to right).
+void RangosPorDefecto(const Estudio& e, double& entradaDesde, double& entradaHasta,
+                      double& salidaDesde, double& salidaHasta);
+
+// A polyline is kinematically admissible when its abscissas increase, its inner vertices lie
+// below the ground and its base does not fold back (the inclination of its segments never falls
+// from left to right, so the sliding mass can move as one body), and no segment is steeper than
+// the active wedge (45° + φ/2) where the mass moves down it, or the passive wedge (45° - φ/2)
+// where it rises out towards the toe, and the base turns by at most 30° at any vertex; the mass
+// moves towards the lower end.
+bool PoligonalAdmisible(const Estudio& e, const std::vector<Punto>& p);
+
+// Starts of several depths and ends, the best refined by moving the vertices one at a time
+// (ends along the ground within their ranges, inner vertices up and down), for the critical
+// polyline of a janbu study.
+ResultadoBusqueda BuscarPoligonalCritica(const Estudio& e, const OpcionesBusqueda& op);
+
 }  // namespace talud

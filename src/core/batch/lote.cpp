@@ -260,12 +260,17 @@ int buscarLote(Estudio& e, Programa prog, const OpcionesLote& op, std::ostream& 
     ob.epsilon = op.epsilon;
     ob.cajaDada = op.rejillaDada;
     ob.caja = op.rejilla;
-    if (prog == Programa::Janbu) {
-        err << programa << ": --search is not available for polyline surfaces yet\n";
-        return 2;
+    const bool circulos = prog == Programa::Bishop;
+    const ResultadoBusqueda r = circulos ? BuscarCirculoCritico(e, ob) : BuscarPoligonalCritica(e, ob);
+    if (r.hallado && !op.guardar.empty() && !circulos) {
+        e.superficies[0].linea = r.poligonal;
+        const ResultadoArchivo grabado = GrabarEstudio(op.guardar, e, op.ingles);
+        if (!grabado.ok) {
+            err << programa << ": " << op.guardar << ": " << grabado.mensaje << "\n";
+            return 1;
+        }
     }
-    const ResultadoBusqueda r = BuscarCirculoCritico(e, ob);
-    if (r.hallado && !op.guardar.empty()) {
+    if (r.hallado && !op.guardar.empty() && circulos) {
         // The file keeps no first point for the current circle, so the minimum is also
         // appended to the saved circles, where it keeps it.
         e.circulo = r.circulo;
@@ -288,38 +293,61 @@ int buscarLote(Estudio& e, Programa prog, const OpcionesLote& op, std::ostream& 
             o << ",\"message\":" << json(TextoMensaje(r.mensaje, op.ingles, {}));
         }
         o << ",\"surface\":";
-        if (r.hallado) {
+        if (r.hallado && !circulos) {
+            o << "{\"points\":[";
+            for (std::size_t k = 0; k < r.poligonal.p.size(); ++k) {
+                o << (k ? "," : "") << "[" << num(r.poligonal.p[k].X) << "," << num(r.poligonal.p[k].Y) << "]";
+            }
+            o << "]}";
+        } else if (r.hallado) {
             o << "{\"xc\":" << num(r.circulo.Xc) << ",\"yc\":" << num(r.circulo.Yc)
               << ",\"radius\":" << num(r.radio) << ",\"first_point\":" << r.circulo.PrimerPunto << "}";
         } else {
             o << "null";
         }
         o << ",\"tried\":" << r.intentadas << ",\"skipped\":" << r.omitidas
-          << ",\"not_convergent\":" << r.noConvergentes << ",\"seconds\":" << num(r.segundos)
-          << ",\"grid\":{\"x0\":" << num(r.caja.x0) << ",\"y0\":" << num(r.caja.y0)
+          << ",\"not_convergent\":" << r.noConvergentes << ",\"seconds\":" << num(r.segundos);
+        if (!circulos) {
+            o << "}}\n";
+            out << o.str();
+            return 0;
+        }
+        o << ",\"grid\":{\"x0\":" << num(r.caja.x0) << ",\"y0\":" << num(r.caja.y0)
           << ",\"x1\":" << num(r.caja.x1) << ",\"y1\":" << num(r.caja.y1) << ",\"nx\":" << r.caja.nx
           << ",\"ny\":" << r.caja.ny << "}}}\n";
         out << o.str();
         return 0;
     }
-    out << "file: " << op.archivo << "\n"
-        << "search grid: x " << num(r.caja.x0) << " to " << num(r.caja.x1) << ", y " << num(r.caja.y0)
-        << " to " << num(r.caja.y1) << ", " << r.caja.nx << " x " << r.caja.ny << " centres\n";
-    if (r.hallado) {
+    out << "file: " << op.archivo << "\n";
+    if (circulos) {
+        out << "search grid: x " << num(r.caja.x0) << " to " << num(r.caja.x1) << ", y " << num(r.caja.y0)
+            << " to " << num(r.caja.y1) << ", " << r.caja.nx << " x " << r.caja.ny << " centres\n";
+    }
+    if (r.hallado && circulos) {
         out << "critical circle: centre (" << fijo(r.circulo.Xc, 3) << ", " << fijo(r.circulo.Yc, 3)
-            << "), radius " << fijo(r.radio, 3) << ", first point " << r.circulo.PrimerPunto << "\n"
-            << "factor of safety: " << fijo(r.F, 3) << "\n";
-    } else {
+            << "), radius " << fijo(r.radio, 3) << ", first point " << r.circulo.PrimerPunto << "\n";
+    } else if (r.hallado) {
+        out << "critical polyline:";
+        for (const Punto& p : r.poligonal.p) {
+            out << " (" << fijo(p.X, 3) << ", " << fijo(p.Y, 3) << ")";
+        }
+        out << "\n";
+    }
+    if (r.hallado) {
+        out << "factor of safety: " << fijo(r.F, 3) << "\n";
+    }
+    if (!r.hallado) {
         std::string m = r.mensaje != Mensaje::Ninguno ? TextoMensaje(r.mensaje, op.ingles, {}) : "";
         for (char& ch : m) {
             if (ch == '\n' || ch == '\r') {
                 ch = ' ';
             }
         }
-        out << "no critical circle found" << (m.empty() ? "" : ": " + m) << "\n";
+        out << (circulos ? "no critical circle found" : "no critical polyline found")
+            << (m.empty() ? "" : ": " + m) << "\n";
     }
     out << "status: " << NombreEstado(r.estado) << "\n"
-        << "circles tried: " << r.intentadas << ", skipped: " << r.omitidas
+        << (circulos ? "circles" : "surfaces") << " tried: " << r.intentadas << ", skipped: " << r.omitidas
         << ", not convergent: " << r.noConvergentes << "\n"
         << "seconds: " << fijo(r.segundos, 3) << "\n";
     return 0;
