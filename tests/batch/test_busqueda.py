@@ -108,6 +108,51 @@ class BusquedaBishop(unittest.TestCase):
         self.assertEqual(s["tried"], 0)
 
 
+class BusquedaJanbu(unittest.TestCase):
+    def setUp(self):
+        self.estudio = os.path.join(ARGS.data, "verification", "acads1a.KSL")
+
+    def test_finds_an_admissible_polyline_near_the_published_minimum(self):
+        r = run("janbu", self.estudio, "--search", "--json")
+        self.assertEqual(r.returncode, 0, r.stderr.decode())
+        s = json.loads(r.stdout.decode())["search"]
+        self.assertEqual(s["status"], "converged")
+        # Non-circular surfaces on this slope come within a few per cent of the circle's minimum.
+        self.assertLess(abs(s["fs"] - FS_PUBLICADO), 0.05 * FS_PUBLICADO, s)
+        pts = s["surface"]["points"]
+        self.assertGreaterEqual(len(pts), 3)
+        xs = [p[0] for p in pts]
+        self.assertEqual(xs, sorted(set(xs)))
+
+        def suelo(x):  # ground of ACADS 1(a)
+            return 25.0 if x <= 30 else (35.0 if x >= 50 else 25.0 + (x - 30) / 2)
+        for x, y in pts[1:-1]:
+            self.assertLess(y, suelo(x))
+        for x, y in (pts[0], pts[-1]):
+            self.assertAlmostEqual(y, suelo(x), places=3)
+        for k in ("tried", "skipped", "not_convergent", "seconds"):
+            self.assertIn(k, s)
+
+        r = run("janbu", self.estudio, "--search")
+        self.assertRegex(r.stdout.decode(), r"critical polyline: (\([\d.]+, [\d.]+\) ?)+\n")
+
+    def test_save_keeps_the_minimum_as_current_surface(self):
+        with tempfile.TemporaryDirectory() as d:
+            salida = os.path.join(d, "critica.KSL")
+            r = run("janbu", self.estudio, "--search", "--json", "--save", salida)
+            self.assertEqual(r.returncode, 0, r.stderr.decode())
+            s = json.loads(r.stdout.decode())["search"]
+            r = run("janbu", salida, "--json")
+            self.assertEqual(r.returncode, 0, r.stderr.decode())
+            actual = json.loads(r.stdout.decode())["surfaces"][0]
+        self.assertEqual(actual["fs"], s["fs"])
+
+    def test_grid_is_refused(self):
+        r = run("janbu", self.estudio, "--search", "--grid", "0,0,10,10,4,4")
+        self.assertEqual(r.returncode, 2)
+        self.assertIn(b"usage:", r.stderr)
+
+
 if __name__ == "__main__":
     ap = argparse.ArgumentParser()
     ap.add_argument("--bishop")

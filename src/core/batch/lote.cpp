@@ -261,6 +261,11 @@ int buscarLote(Estudio& e, Programa prog, const OpcionesLote& op, std::ostream& 
     ob.cajaDada = op.rejillaDada;
     ob.caja = op.rejilla;
     const bool circulos = prog == Programa::Bishop;
+    if (!circulos && op.rejillaDada) {
+        err << programa << ": --grid is a grid of circle centres; janbu searches polylines\n"
+            << "usage: " << programa << " --batch STUDY.KSL --search [--json] [--epsilon E] [--save OUT.KSL]\n";
+        return 2;
+    }
     const ResultadoBusqueda r = circulos ? BuscarCirculoCritico(e, ob) : BuscarPoligonalCritica(e, ob);
     if (r.hallado && !op.guardar.empty() && !circulos) {
         e.superficies[0].linea = r.poligonal;

@@ -8,6 +8,8 @@
 
 #include "analysis/bishop.h"
 #include "analysis/busqueda.h"
+#include "analysis/janbu.h"
+#include "geometry/geometria.h"
 #include "model/archivo.h"
 
 namespace talud {
@@ -173,6 +175,80 @@ TEST(Busqueda, DefaultBoxSpansTheGroundAndRisesAboveIt) {
     EXPECT_DOUBLE_EQ(c.y1, 85.0);
     EXPECT_EQ(c.nx, 20);
     EXPECT_EQ(c.ny, 20);
+}
+
+
+TEST(BusquedaPoligonal, AdmissibleShapes) {
+    const Estudio e = acads1a();  // ground (20,25) (30,25) (50,35) (70,35), phi 19.6: mass moves left
+    struct Caso {
+        const char* que;
+        std::vector<Punto> p;
+        bool admisible;
+    };
+    const Caso casos[] = {
+        {"bowl from the toe to the crest", {{30, 25}, {38, 24}, {46, 27}, {55, 35}}, true},
+        {"bowl with a toe at 31 degrees", {{30, 25}, {33, 23.2F}, {40, 21.5F}, {48, 23}, {52, 26}, {60, 35}}, true},
+        {"abscissas going back", {{30, 25}, {38, 24}, {37, 26}, {55, 35}}, false},
+        {"inner vertex above the ground", {{22, 25}, {28, 25.2F}, {40, 26}, {55, 35}}, false},
+        {"base folding back (hump)", {{30, 25}, {36, 23}, {42, 23.5F}, {48, 23}, {60, 35}}, false},
+        {"passive toe at 36 degrees", {{30, 25}, {33, 22.8F}, {40, 21.5F}, {48, 23}, {52, 26}, {60, 35}}, false},
+        {"active back at 67 degrees", {{30, 25}, {38, 23.6F}, {44, 25}, {48, 28.4F}, {51, 35}}, false},
+        {"turn of 39 degrees", {{30, 25}, {38, 24}, {46, 29}, {55, 35}}, false},
+    };
+    for (const Caso& c : casos) {
+        EXPECT_EQ(PoligonalAdmisible(e, c.p), c.admisible) << c.que;
+    }
+}
+
+TEST(BusquedaPoligonal, SameAnswerWhateverTheThreadsAndAConvergedAdmissibleMinimum) {
+    const Estudio e = acads1a();
+    OpcionesBusqueda op;
+    op.hilos = 1;
+    const ResultadoBusqueda uno = BuscarPoligonalCritica(e, op);
+    ASSERT_TRUE(uno.hallado);
+    EXPECT_EQ(uno.estado, Estado::Convergido);
+    EXPECT_EQ(uno.poligonal.n(), op.vertices);
+    for (const int hilos : {2, 5}) {
+        op.hilos = hilos;
+        const ResultadoBusqueda r = BuscarPoligonalCritica(e, op);
+        EXPECT_EQ(r.poligonal, uno.poligonal) << hilos;
+        EXPECT_TRUE(mismosBits(r.F, uno.F)) << hilos;
+        EXPECT_EQ(r.intentadas, uno.intentadas) << hilos;
+    }
+    EXPECT_TRUE(PoligonalAdmisible(e, uno.poligonal.p));
+    for (const Punto& p : {uno.poligonal.p.front(), uno.poligonal.p.back()}) {
+        EXPECT_NEAR(p.Y, CotaTerreno(e, p.X), 1e-4);  // the ends on the ground
+    }
+    Estudio l = e;
+    l.superficies[0].linea = uno.poligonal;
+    OpcionesCalculo oc;
+    oc.maxIteraciones = kMaxIteracionesLote;
+    const ResultadoJanbu rj = CalcularFSJanbu(l, oc);
+    EXPECT_EQ(rj.estado, Estado::Convergido);
+    EXPECT_EQ(rj.F, uno.F);
+    // No higher than the published critical circle traced as a polyline (saved surface 1).
+    l.superficies[0].linea = e.superficies.at(1).linea;
+    const ResultadoJanbu publicado = CalcularFSJanbu(l, oc);
+    ASSERT_EQ(publicado.estado, Estado::Convergido);
+    EXPECT_LE(uno.F, publicado.F + 0.005F);
+}
+
+TEST(BusquedaPoligonal, RangesAreKept) {
+    const Estudio e = acads1a();
+    OpcionesBusqueda op;
+    op.rangosDados = true;
+    op.entradaDesde = 28;
+    op.entradaHasta = 32;
+    op.salidaDesde = 52;
+    op.salidaHasta = 60;
+    op.vertices = 8;
+    const ResultadoBusqueda r = BuscarPoligonalCritica(e, op);
+    ASSERT_TRUE(r.hallado);
+    EXPECT_EQ(r.poligonal.n(), 8);
+    EXPECT_GE(r.poligonal.p.front().X, 28.0F);
+    EXPECT_LE(r.poligonal.p.front().X, 32.0F);
+    EXPECT_GE(r.poligonal.p.back().X, 52.0F);
+    EXPECT_LE(r.poligonal.p.back().X, 60.0F);
 }
 
 }  // namespace
