@@ -178,6 +178,23 @@ TEST(Busqueda, DefaultBoxSpansTheGroundAndRisesAboveIt) {
 }
 
 
+// Purely cohesive 60° slope on a firm base: the critical circle passes through the toe and
+// Taylor's stability number is c / (gamma H F) = 0.191, so F = 4 / (0.191 * 2 * 10) = 1.047.
+TEST(Busqueda, CohesiveSlopeMatchesTaylorsStabilityNumber) {
+    Estudio e;
+    e.ejes = Ejes{0, -10, 60, 40, 5, 5, 0.3F};
+    const float cresta = 20.0F + 10.0F / std::tan(60.0F * 3.14159265F / 180.0F);
+    e.superficie.p = {{0, 0}, {20, 0}, {cresta, 10}, {60, 10}};
+    e.suelos[0].PesoEspecifico = 2.0F;
+    e.suelos[0].Cohesion = 4.0F;
+    e.suelos[0].AnguloFriccion = 0.0F;
+    e.anchoDovela = 0.25F;
+    const ResultadoBusqueda r = BuscarCirculoCritico(e, {});
+    ASSERT_TRUE(r.hallado);
+    EXPECT_EQ(r.circulo.PrimerPunto, 2);
+    EXPECT_NEAR(r.F, 4.0 / (0.191 * 2.0 * 10.0), 0.02 * 1.047) << r.circulo.Xc << "," << r.circulo.Yc;
+}
+
 TEST(BusquedaPoligonal, AdmissibleShapes) {
     const Estudio e = acads1a();  // ground (20,25) (30,25) (50,35) (70,35), phi 19.6: mass moves left
     struct Caso {
