@@ -206,6 +206,8 @@ void VentanaPrincipal::crearMenus() {
     connect(accion(herr, "mnuFactorSeguridad", "Factor de Seguridad", " Security &Factor ",
                    QKeySequence(Qt::CTRL | Qt::Key_K)),
             &QAction::triggered, this, &VentanaPrincipal::FactorSeguridad);
+    connect(accion(herr, "mnuBuscarCritica", "&Buscar Superficie Crítica", "&Search Critical Surface"),
+            &QAction::triggered, this, &VentanaPrincipal::BuscarSuperficieCritica);
     connect(accion(herr, "mnuCopiarDibujo", "Copiar Dibujo", "Copiar Dibujo"), &QAction::triggered,
             this, &VentanaPrincipal::CopiarDibujo);
 

@@ -43,6 +43,7 @@ public:
     void Fuente();
     void InvertirHorizontalmente();
     void FactorSeguridad();
+    void BuscarSuperficieCritica();
     void CopiarDibujo();
     void AcercaDe();
     // Data commands of the menu "&Editar" (ventana_datos.cpp).
