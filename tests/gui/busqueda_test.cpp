@@ -14,6 +14,7 @@
 #include "analysis/busqueda.h"
 #include "analysis/janbu.h"
 #include "avisos_guion.h"
+#include "canvas/lienzo.h"
 #include "model/archivo.h"
 #include "shell/busqueda_dlg.h"
 #include "shell/ventana_principal.h"
@@ -93,6 +94,28 @@ private slots:
             QVERIFY(r.hallado);
             QCOMPARE(w->estudio().circulo, r.circulo);
             QCOMPARE(w->F(), r.F);
+            // The map on the drawing: the grid's factors, drawn in colour over the box.
+            const MapaFS& m = w->lienzo()->mapa();
+            QCOMPARE(m.valores.size(), r.mapa.size());
+            QCOMPARE(m.F, r.F);
+            const QImage sinMapa = w->lienzo()->imagenPersistente();
+            const QImage conMapa = w->lienzo()->grab().toImage();
+            const QString png = m_tmp.filePath(QStringLiteral("mapa.png"));
+            QVERIFY(conMapa.save(png, "PNG"));
+            if (qEnvironmentVariableIsSet("TALUD_MAPA_PNG")) {
+                conMapa.save(qEnvironmentVariable("TALUD_MAPA_PNG"), "PNG");
+            }
+            int coloreados = 0;
+            for (int y = 0; y < conMapa.height(); y += 4) {
+                for (int x = 0; x < conMapa.width(); x += 4) {
+                    const QColor c = conMapa.pixelColor(x, y);
+                    coloreados += c.saturation() > 60 && c != sinMapa.pixelColor(x, y) ? 1 : 0;
+                }
+            }
+            QVERIFY2(coloreados > 200, qPrintable(QString::number(coloreados)));
+            // Any later change of the drawing takes the map off.
+            w->lienzo()->DibujarTodo();
+            QVERIFY(w->lienzo()->mapa().vacio());
         } else {
             const ResultadoBusqueda r = BuscarPoligonalCritica(e, op);
             QVERIFY(r.hallado);
@@ -122,7 +145,7 @@ private slots:
                 esc.stop();
             }
         });
-        esc.start(50);
+        esc.start(10);
         w->findChild<QAction*>(QStringLiteral("mnuBuscarCritica"))->trigger();
         QVERIFY(visto);
         Estudio l = w->estudio();

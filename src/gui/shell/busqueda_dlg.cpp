@@ -132,7 +132,7 @@ ResultadoBusqueda EjecutarBusqueda(const Estudio& e, Programa prog, const Opcion
     progreso.setObjectName(QStringLiteral("ProgresoBusqueda"));
     progreso.setWindowTitle(Tx(ingles, "Buscar Superficie Crítica", "Search Critical Surface"));
     progreso.setWindowModality(Qt::WindowModal);
-    progreso.setMinimumDuration(300);
+    progreso.setMinimumDuration(0);
     QObject::connect(&progreso, &QProgressDialog::canceled, [&] { parar = true; });
     QEventLoop bucle;
     QTimer reloj;

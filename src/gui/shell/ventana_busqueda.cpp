@@ -1,6 +1,7 @@
 // The command "Buscar Superficie Crítica" of the main window: the settings, the search and its
 // minimum made the current surface, whose factor the factor-of-safety command then shows.
 #include "analysis/busqueda.h"
+#include "canvas/lienzo.h"
 #include "geometry/geometria.h"
 #include "shell/avisos.h"
 #include "shell/busqueda_dlg.h"
@@ -42,6 +43,9 @@ void VentanaPrincipal::BuscarSuperficieCritica() {
     m_modificado = true;
     redibujar();
     FactorSeguridad();
+    if (m_prog == Programa::Bishop) {
+        m_lienzo->setMapa(MapaFS{r.caja, r.mapa, r.circulo.Xc, r.circulo.Yc, r.F}, m_ingles);
+    }
 }
 
 }  // namespace talud::gui
