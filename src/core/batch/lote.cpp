@@ -10,6 +10,7 @@
 #include "analysis/bishop.h"
 #include "analysis/janbu.h"
 #include "analysis/tabla.h"
+#include "geometry/geometria.h"
 #include "model/archivo.h"
 #include "output/dxf.h"
 #include "output/grilla.h"
@@ -286,6 +287,135 @@ std::string exportarTablas(const std::vector<Linea>& lineas, Programa prog, cons
     return motivo.empty() ? std::string() : "cannot write the workbook (" + motivo + ")";
 }
 
+// X0,Y0,X1,Y1,NX,NY
+bool leerRejilla(const std::string& v, CajaBusqueda& c) {
+    std::vector<std::string> partes;
+    std::size_t desde = 0;
+    for (;;) {
+        const auto coma = v.find(',', desde);
+        partes.push_back(v.substr(desde, coma == std::string::npos ? std::string::npos : coma - desde));
+        if (coma == std::string::npos) {
+            break;
+        }
+        desde = coma + 1;
+    }
+    return partes.size() == 6 && leerReal(partes[0], c.x0) && leerReal(partes[1], c.y0) &&
+           leerReal(partes[2], c.x1) && leerReal(partes[3], c.y1) && leerEntero(partes[4], c.nx) &&
+           leerEntero(partes[5], c.ny) && c.x0 < c.x1 && c.y0 < c.y1 && c.nx >= 1 && c.ny >= 1 &&
+           c.nx <= kMaxNodosRejilla && c.ny <= kMaxNodosRejilla;
+}
+
+std::string fijo(double v, int decimales) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimales);
+    return std::string(buf, res.ptr);
+}
+
+// The search, its report and, with --save, the study with the minimum as its current surface.
+int buscarLote(Estudio& e, Programa prog, const OpcionesLote& op, std::ostream& out, std::ostream& err) {
+    const char* programa = nombrePrograma(prog);
+    OpcionesBusqueda ob;
+    ob.epsilon = op.epsilon;
+    ob.cajaDada = op.rejillaDada;
+    ob.caja = op.rejilla;
+    const bool circulos = prog == Programa::Bishop;
+    if (!circulos && op.rejillaDada) {
+        err << programa << ": --grid is a grid of circle centres; janbu searches polylines\n"
+            << "usage: " << programa << " --batch STUDY.KSL --search [--json] [--epsilon E] [--save OUT.KSL]\n";
+        return 2;
+    }
+    const ResultadoBusqueda r = circulos ? BuscarCirculoCritico(e, ob) : BuscarPoligonalCritica(e, ob);
+    if (r.hallado && !op.guardar.empty() && !circulos) {
+        e.superficies[0].linea = r.poligonal;
+        const ResultadoArchivo grabado = GrabarEstudio(op.guardar, e, op.ingles);
+        if (!grabado.ok) {
+            err << programa << ": " << op.guardar << ": " << grabado.mensaje << "\n";
+            return 1;
+        }
+    }
+    if (r.hallado && !op.guardar.empty() && circulos) {
+        // The file keeps no first point for the current circle, so the minimum is also
+        // appended to the saved circles, where it keeps it.
+        e.circulo = r.circulo;
+        ArcoFalla(e);
+        if (static_cast<int>(e.circulosGuardados.size()) < kMaxCirculos) {
+            e.circulosGuardados.push_back(r.circulo);
+        }
+        const ResultadoArchivo grabado = GrabarEstudio(op.guardar, e, op.ingles);
+        if (!grabado.ok) {
+            err << programa << ": " << op.guardar << ": " << grabado.mensaje << "\n";
+            return 1;
+        }
+    }
+    if (op.json) {
+        std::ostringstream o;
+        o << "{\"file\":" << json(op.archivo) << ",\"program\":\"" << programa
+          << "\",\"epsilon\":" << num(op.epsilon) << ",\"search\":{\"fs\":"
+          << (r.hallado ? num7(r.F) : "null") << ",\"status\":\"" << NombreEstado(r.estado) << "\"";
+        if (r.mensaje != Mensaje::Ninguno) {
+            o << ",\"message\":" << json(TextoMensaje(r.mensaje, op.ingles, {}));
+        }
+        o << ",\"surface\":";
+        if (r.hallado && !circulos) {
+            o << "{\"points\":[";
+            for (std::size_t k = 0; k < r.poligonal.p.size(); ++k) {
+                o << (k ? "," : "") << "[" << num(r.poligonal.p[k].X) << "," << num(r.poligonal.p[k].Y) << "]";
+            }
+            o << "]}";
+        } else if (r.hallado) {
+            o << "{\"xc\":" << num(r.circulo.Xc) << ",\"yc\":" << num(r.circulo.Yc)
+              << ",\"radius\":" << num(r.radio) << ",\"first_point\":" << r.circulo.PrimerPunto << "}";
+        } else {
+            o << "null";
+        }
+        o << ",\"tried\":" << r.intentadas << ",\"skipped\":" << r.omitidas
+          << ",\"not_convergent\":" << r.noConvergentes << ",\"seconds\":" << num(r.segundos);
+        if (!circulos) {
+            o << "}}\n";
+            out << o.str();
+            return 0;
+        }
+        o << ",\"grid\":{\"x0\":" << num(r.caja.x0) << ",\"y0\":" << num(r.caja.y0)
+          << ",\"x1\":" << num(r.caja.x1) << ",\"y1\":" << num(r.caja.y1) << ",\"nx\":" << r.caja.nx
+          << ",\"ny\":" << r.caja.ny << "}}}\n";
+        out << o.str();
+        return 0;
+    }
+    out << "file: " << op.archivo << "\n";
+    if (circulos) {
+        out << "search grid: x " << num(r.caja.x0) << " to " << num(r.caja.x1) << ", y " << num(r.caja.y0)
+            << " to " << num(r.caja.y1) << ", " << r.caja.nx << " x " << r.caja.ny << " centres\n";
+    }
+    if (r.hallado && circulos) {
+        out << "critical circle: centre (" << fijo(r.circulo.Xc, 3) << ", " << fijo(r.circulo.Yc, 3)
+            << "), radius " << fijo(r.radio, 3) << ", first point " << r.circulo.PrimerPunto << "\n";
+    } else if (r.hallado) {
+        out << "critical polyline:";
+        for (const Punto& p : r.poligonal.p) {
+            out << " (" << fijo(p.X, 3) << ", " << fijo(p.Y, 3) << ")";
+        }
+        out << "\n";
+    }
+    if (r.hallado) {
+        out << "factor of safety: " << fijo(r.F, 3) << "\n";
+    }
+    if (!r.hallado) {
+        std::string m = r.mensaje != Mensaje::Ninguno ? TextoMensaje(r.mensaje, op.ingles, {}) : "";
+        for (char& ch : m) {
+            if (ch == '\n' || ch == '\r') {
+                ch = ' ';
+            }
+        }
+        out << (circulos ? "no critical circle found" : "no critical polyline found")
+            << (m.empty() ? "" : ": " + m) << "\n";
+    }
+    out << "status: " << NombreEstado(r.estado) << "\n"
+        << (circulos ? "circles" : "surfaces") << " tried: " << r.intentadas << ", skipped: " << r.omitidas
+        << ", not convergent: " << r.noConvergentes << "\n"
+        << "seconds: " << fijo(r.segundos, 3) << "\n";
+    return 0;
+}
+
 bool conFactor(Estado s) { return s == Estado::Convergido || s == Estado::NoConvergente || s == Estado::Cancelado; }
 
 }  // namespace
@@ -311,6 +441,18 @@ bool LeerArgumentosLote(const std::vector<std::string>& args, OpcionesLote& op, 
             op.dovelas = true;
         } else if (a == "--table") {
             op.tabla = true;
+        } else if (a == "--search") {
+            op.buscar = true;
+        } else if (a == "--grid") {
+            if (!valor(v)) {
+                return false;
+            }
+            if (!leerRejilla(v, op.rejilla)) {
+                error = "--grid expects X0,Y0,X1,Y1,NX,NY with X0 < X1, Y0 < Y1 and 1 to " +
+                        std::to_string(kMaxNodosRejilla) + " nodes each way, not " + v;
+                return false;
+            }
+            op.rejillaDada = true;
         } else if (a == "--summary") {
             op.resumen = true;
         } else if (a == "--save") {
@@ -384,6 +526,14 @@ bool LeerArgumentosLote(const std::vector<std::string>& args, OpcionesLote& op, 
         error = "no study given";
         return false;
     }
+    if (op.rejillaDada && !op.buscar) {
+        error = "--grid needs --search";
+        return false;
+    }
+    if (op.buscar && (op.resumen || op.tabla || op.dovelas || !op.imagen.empty())) {
+        error = "--search cannot be combined with --summary, --table, --slices or --picture";
+        return false;
+    }
     return true;
 }
 
@@ -423,7 +573,10 @@ int EjecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
         err << programa << ": " << error << "\n"
             << "usage: " << programa
             << " --batch STUDY.KSL [--summary] [--json [--slices]] [--table] [--export-table OUT.txt|OUT.xlsx] [--print-table OUT.pdf] [--epsilon E] [--save OUT.KSL]"
-               " [--picture OUT.png [--size WxH]] [--report OUT.pdf] [--dxf OUT.DXF] [--lang en|es]\n";
+               " [--picture OUT.png [--size WxH]] [--report OUT.pdf] [--dxf OUT.DXF] [--lang en|es]\n"
+            << "       " << programa << " --batch STUDY.KSL --search"
+            << (prog == Programa::Bishop ? " [--grid X0,Y0,X1,Y1,NX,NY]" : "")
+            << " [--json] [--epsilon E] [--save OUT.KSL] [--lang en|es]\n";
         return 2;
     }
     Estudio e;
@@ -433,6 +586,9 @@ int EjecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
     if (!leido.ok) {
         err << programa << ": " << op.archivo << ": " << leido.mensaje << "\n";
         return 1;
+    }
+    if (op.buscar) {
+        return buscarLote(e, prog, op, out, err);
     }
     if (!op.guardar.empty()) {
         const ResultadoArchivo grabado = GrabarEstudio(op.guardar, e, op.ingles);

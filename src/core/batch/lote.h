@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/busqueda.h"
 #include "analysis/mensajes.h"
 #include "model/estudio.h"
 
@@ -29,6 +30,9 @@ struct OpcionesLote {
     bool ingles = false;        // --lang en
     double epsilon = 0.01;      // --epsilon E, else the user's settings
     bool epsilonDado = false;
+    bool buscar = false;        // --search: the critical-surface search
+    bool rejillaDada = false;   // --grid X0,Y0,X1,Y1,NX,NY
+    CajaBusqueda rejilla;
 };
 
 // Parses the arguments that follow the program name. Returns false with a message on a usage

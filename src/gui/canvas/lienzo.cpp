@@ -53,6 +53,7 @@ Lienzo::Lienzo(Estudio& e, const OpcionesDibujo& op, const EstadoEdicion& ed, QW
 Vista Lienzo::vista() const { return {m_e.ejes, QSizeF(size())}; }
 
 void Lienzo::DibujarTodo() {
+    m_mapa = {};
     m_cacheValida = false;
     update();
 }
@@ -61,6 +62,12 @@ void Lienzo::DibujarSeleccion() { update(); }
 
 void Lienzo::setCalculo(DibujoCalculo c) {
     m_calculo = std::move(c);
+    update();
+}
+
+void Lienzo::setMapa(MapaFS m, bool ingles) {
+    m_mapa = std::move(m);
+    m_mapaIngles = ingles;
     update();
 }
 
@@ -107,6 +114,7 @@ void Lienzo::paintEvent(QPaintEvent* /*ev*/) {
     }
     Escena escena(p, QSizeF(size()), m_e, m_op);
     escena.DibujarSeleccion(m_ed, &m_calculo);
+    PintarMapaFS(p, escena.vista(), QSizeF(size()), m_mapa, m_mapaIngles);
 }
 
 void Lienzo::resizeEvent(QResizeEvent* ev) {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "canvas/escena.h"
+#include "canvas/mapa_fs.h"
 
 namespace talud::gui {
 
@@ -42,6 +43,9 @@ public:
 
     void setCalculo(DibujoCalculo c);
     void borrarCalculo();
+    // The factor-of-safety map of the last circle search, shown until the next DibujarTodo.
+    void setMapa(MapaFS m, bool ingles);
+    [[nodiscard]] const MapaFS& mapa() const { return m_mapa; }
     [[nodiscard]] const DibujoCalculo& calculo() const { return m_calculo; }
     void setCalculando(bool c) { m_calculando = c; }
     void setPasos(float sx, float sy);
@@ -78,6 +82,8 @@ private:
     float m_pasoX = 0.0F;
     float m_pasoY = 0.0F;
     DibujoCalculo m_calculo;
+    MapaFS m_mapa;
+    bool m_mapaIngles = false;
     PanelFS* m_panel;
 };
 

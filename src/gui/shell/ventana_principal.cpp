@@ -260,6 +260,8 @@ void VentanaPrincipal::crearMenus() {
     connect(accion(herr, "mnuTablaCalculo", "Ta&bla de Cálculo", "Calculation Ta&ble",
                    QKeySequence(Qt::CTRL | Qt::Key_B)),
             &QAction::triggered, this, &VentanaPrincipal::MostrarTablaCalculo);
+    connect(accion(herr, "mnuBuscarCritica", "&Buscar Superficie Crítica", "&Search Critical Surface"),
+            &QAction::triggered, this, &VentanaPrincipal::BuscarSuperficieCritica);
     connect(accion(herr, "mnuCopiarDibujo", "Copiar Dibujo", "Copiar Dibujo"), &QAction::triggered,
             this, &VentanaPrincipal::CopiarDibujo);
 

@@ -53,6 +53,7 @@ public:
     void TablaPropiedades();
     // `mnuTablaCalculo` (Ctrl+B): the calculation table of the current failure surface.
     void MostrarTablaCalculo();
+    void BuscarSuperficieCritica();
     void CopiarDibujo();
     void AcercaDe();
     // Output commands (output/comandos_salida.cpp): "&Imprimir", "E&xportar DXF" and the margins.

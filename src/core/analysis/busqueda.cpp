@@ -1,0 +1,697 @@
+// Critical-surface search. Every trial is a full "Factor de Seguridad" run on a private copy of
+// the study; the work is shared among threads by index and every result lands in its own slot,
+// so the reduction (in index order, ties to the lower index) never depends on the threads.
+#include "analysis/busqueda.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "analysis/bishop.h"
+#include "analysis/comprobaciones.h"
+#include "analysis/janbu.h"
+#include "analysis/opciones.h"
+#include "geometry/geometria.h"
+
+namespace talud {
+
+namespace {
+
+using Reloj = std::chrono::steady_clock;
+constexpr float kSinFactor = std::numeric_limits<float>::infinity();
+
+struct Contadores {
+    long intentadas = 0;
+    long omitidas = 0;
+    long noConvergentes = 0;
+    void sumar(const Contadores& o) {
+        intentadas += o.intentadas;
+        omitidas += o.omitidas;
+        noConvergentes += o.noConvergentes;
+    }
+};
+
+int numeroHilos(int pedidos) {
+    if (pedidos > 0) {
+        return std::min(pedidos, 64);
+    }
+    const unsigned h = std::thread::hardware_concurrency();
+    return h == 0 ? 1 : static_cast<int>(std::min(h, 64U));
+}
+
+// Runs tarea(k, copia) for every k in [0, n) on `hilos` threads, each with its own copy of the
+// study. The caller's progress callback is called from this thread; when it returns false the
+// tasks not yet started are left undone. Returns false when stopped.
+template <class Tarea>
+bool Repartir(const Estudio& e, long n, int hilos, const Tarea& tarea,
+              const std::function<bool(long, long)>& avance, const std::atomic<long>& hechos,
+              long total) {
+    std::atomic<long> siguiente{0};
+    std::atomic<bool> parar{false};
+    std::atomic<int> activos{0};
+    auto trabajar = [&]() {
+        Estudio copia = e;
+        for (;;) {
+            if (parar.load(std::memory_order_relaxed)) {
+                break;
+            }
+            const long k = siguiente.fetch_add(1);
+            if (k >= n) {
+                break;
+            }
+            tarea(k, copia);
+        }
+        activos.fetch_sub(1);
+    };
+    const int h = static_cast<int>(std::max<long>(1, std::min<long>(hilos, n)));
+    activos = h;
+    std::vector<std::thread> hs;
+    hs.reserve(static_cast<std::size_t>(h));
+    for (int i = 0; i < h; ++i) {
+        hs.emplace_back(trabajar);
+    }
+    bool completo = true;
+    if (avance) {
+        while (activos.load() > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            if (!avance(hechos.load(), total)) {
+                parar = true;
+                completo = false;
+                break;
+            }
+        }
+    }
+    for (std::thread& t : hs) {
+        t.join();
+    }
+    return completo && siguiente.load() >= n;
+}
+
+OpcionesCalculo opcionesAnalisis(const OpcionesBusqueda& op) {
+    OpcionesCalculo oc;
+    oc.epsilon = op.epsilon > 0.0 ? op.epsilon : 0.01;
+    oc.maxIteraciones = kMaxIteracionesLote;
+    return oc;
+}
+
+// Classifies one analysis: the factor when it converged to a positive value, else infinity.
+float clasificar(Estado estado, float F, Contadores& c) {
+    ++c.intentadas;
+    if (estado == Estado::Convergido && std::isfinite(F) && F > 0.0F) {
+        return F;
+    }
+    if (estado == Estado::NoConvergente || estado == Estado::Cancelado) {
+        ++c.noConvergentes;
+    } else {
+        ++c.omitidas;
+    }
+    return kSinFactor;
+}
+
+float circulo(Estudio& l, float xc, float yc, int pp, const OpcionesCalculo& oc, Contadores& c) {
+    l.circulo.Xc = xc;
+    l.circulo.Yc = yc;
+    l.circulo.PrimerPunto = static_cast<std::int16_t>(pp);
+    const ResultadoBishop r = CalcularFSBishop(l, oc);
+    return clasificar(r.estado, r.F, c);
+}
+
+struct Refinado {
+    float F = kSinFactor;
+    float xc = 0.0F;
+    float yc = 0.0F;
+    int pp = 0;
+    Contadores c;
+};
+
+// Pattern search on the centre for one first point: the eight neighbours at the current step,
+// a move to the best one that is lower, else the step halves; it ends once four halvings are
+// done and a whole step size lowered the factor by less than the closing tolerance, or the
+// step falls below a millimetre.
+Refinado refinar(Estudio& l, float xc, float yc, int pp, float F, double hx, double hy,
+                 const OpcionesCalculo& oc) {
+    Refinado r;
+    r.F = F;
+    r.xc = xc;
+    r.yc = yc;
+    r.pp = pp;
+    static constexpr int kDir[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    float alInicioDelPaso = F;
+    int mitades = 0;
+    for (int vuelta = 0; vuelta < 2000; ++vuelta) {
+        float mejorF = r.F;
+        float mx = r.xc;
+        float my = r.yc;
+        for (const auto& d : kDir) {
+            const auto x = static_cast<float>(r.xc + d[0] * hx);
+            const auto y = static_cast<float>(r.yc + d[1] * hy);
+            if (x == r.xc && y == r.yc) {
+                continue;
+            }
+            const float f = circulo(l, x, y, pp, oc, r.c);
+            if (f < mejorF) {
+                mejorF = f;
+                mx = x;
+                my = y;
+            }
+        }
+        if (mejorF < r.F) {
+            r.F = mejorF;
+            r.xc = mx;
+            r.yc = my;
+            continue;
+        }
+        ++mitades;
+        const bool poco = static_cast<double>(alInicioDelPaso - r.F) < oc.epsilon;
+        alInicioDelPaso = r.F;
+        hx *= 0.5;
+        hy *= 0.5;
+        if ((mitades >= 4 && poco) || (hx < 1e-3 && hy < 1e-3)) {
+            break;
+        }
+    }
+    return r;
+}
+
+}  // namespace
+
+CajaBusqueda CajaPorDefecto(const Estudio& e) {
+    CajaBusqueda c;
+    if (e.superficie.n() == 0) {
+        return c;
+    }
+    float xmin = e.superficie.p[0].X;
+    float xmax = xmin;
+    float ymin = e.superficie.p[0].Y;
+    float ymax = ymin;
+    for (const Punto& p : e.superficie.p) {
+        xmin = std::min(xmin, p.X);
+        xmax = std::max(xmax, p.X);
+        ymin = std::min(ymin, p.Y);
+        ymax = std::max(ymax, p.Y);
+    }
+    const double ancho = static_cast<double>(xmax) - xmin;
+    const double alto = static_cast<double>(ymax) - ymin;
+    c.x0 = xmin;
+    c.x1 = xmax;
+    c.y0 = ymax + 0.1 * alto;
+    c.y1 = ymax + std::max(ancho, 2.0 * alto);
+    if (c.y1 <= c.y0) {
+        c.y1 = c.y0 + 1.0;
+    }
+    if (c.x1 <= c.x0) {
+        c.x1 = c.x0 + 1.0;
+    }
+    return c;
+}
+
+ResultadoBusqueda BuscarCirculoCritico(const Estudio& e, const OpcionesBusqueda& op) {
+    const auto inicio = Reloj::now();
+    ResultadoBusqueda res;
+    res.caja = op.cajaDada ? op.caja : CajaPorDefecto(e);
+    res.caja.nx = std::clamp(op.cajaDada ? op.caja.nx : 20, 1, kMaxNodosRejilla);
+    res.caja.ny = std::clamp(op.cajaDada ? op.caja.ny : 20, 1, kMaxNodosRejilla);
+    const CajaBusqueda caja = res.caja;
+    const long celdas = static_cast<long>(caja.nx) * caja.ny;
+    res.mapa.assign(static_cast<std::size_t>(celdas), std::numeric_limits<double>::quiet_NaN());
+    auto terminar = [&]() {
+        res.segundos = std::chrono::duration<double>(Reloj::now() - inicio).count();
+        return res;
+    };
+
+    // The study must be analysable at all: the command's own checks.
+    res.mensaje = ComprobarEjesSuperficieAncho(e);
+    std::string nombre;
+    if (res.mensaje == Mensaje::Ninguno &&
+        SueloSinPropiedades(e, e.suelos.empty() ? std::string() : e.suelos[0].Nombre, nombre)) {
+        res.mensaje = Mensaje::SinPropiedades;
+    }
+    if (res.mensaje != Mensaje::Ninguno) {
+        res.estado = Estado::FaltanDatos;
+        return terminar();
+    }
+    // Every ground point but the last can be the entry point (the arc walks right from it).
+    const int ultimo = e.superficie.n() - 1;
+    const int p0 = op.primerDesde > 0 ? std::max(1, op.primerDesde) : 1;
+    const int p1 = op.primerHasta > 0 ? std::min(ultimo, op.primerHasta) : ultimo;
+    if (p1 < p0) {
+        res.estado = Estado::SuperficieInvalida;
+        res.mensaje = Mensaje::SinCirculo;
+        return terminar();
+    }
+    const int np = p1 - p0 + 1;
+    const OpcionesCalculo oc = opcionesAnalisis(op);
+    const int hilos = numeroHilos(op.hilos);
+
+    // Grid stage: every centre with every first point.
+    std::vector<float> factores(static_cast<std::size_t>(celdas * np), kSinFactor);
+    std::vector<Contadores> cuentas(static_cast<std::size_t>(celdas));
+    std::vector<char> hecha(static_cast<std::size_t>(celdas), 0);
+    std::atomic<long> hechos{0};
+    const long total = celdas * np;
+    const bool completo = Repartir(
+        e, celdas, hilos,
+        [&](long k, Estudio& l) {
+            const int i = static_cast<int>(k % caja.nx);
+            const int j = static_cast<int>(k / caja.nx);
+            const auto xc = static_cast<float>(caja.x(i));
+            const auto yc = static_cast<float>(caja.y(j));
+            Contadores c;
+            for (int q = 0; q < np; ++q) {
+                factores[static_cast<std::size_t>(k * np + q)] = circulo(l, xc, yc, p0 + q, oc, c);
+            }
+            cuentas[static_cast<std::size_t>(k)] = c;
+            hecha[static_cast<std::size_t>(k)] = 1;
+            hechos.fetch_add(np, std::memory_order_relaxed);
+        },
+        op.alAvanzar, hechos, total);
+
+    Contadores suma;
+    for (long k = 0; k < celdas; ++k) {
+        if (!hecha[static_cast<std::size_t>(k)]) {
+            continue;
+        }
+        suma.sumar(cuentas[static_cast<std::size_t>(k)]);
+        float m = kSinFactor;
+        for (int q = 0; q < np; ++q) {
+            m = std::min(m, factores[static_cast<std::size_t>(k * np + q)]);
+        }
+        if (std::isfinite(m)) {
+            res.mapa[static_cast<std::size_t>(k)] = m;
+        }
+    }
+
+    // Starts of the refinement: the two lowest grid centres of each first point, in order.
+    struct Inicio {
+        long celda;
+        int q;
+        float F;
+    };
+    std::vector<Inicio> inicios;
+    for (int q = 0; q < np; ++q) {
+        long a = -1;
+        long b = -1;
+        auto f = [&](long k) { return factores[static_cast<std::size_t>(k * np + q)]; };
+        for (long k = 0; k < celdas; ++k) {
+            if (!hecha[static_cast<std::size_t>(k)] || !std::isfinite(f(k))) {
+                continue;
+            }
+            if (a < 0 || f(k) < f(a)) {
+                b = a;
+                a = k;
+            } else if (b < 0 || f(k) < f(b)) {
+                b = k;
+            }
+        }
+        for (const long k : {a, b}) {
+            if (k >= 0) {
+                inicios.push_back({k, q, f(k)});
+            }
+        }
+    }
+
+    std::vector<Refinado> refinados(inicios.size());
+    bool refinado = false;
+    if (completo) {
+        const double hx = caja.nx > 1 ? (caja.x1 - caja.x0) / (caja.nx - 1) : std::max(1.0, (caja.x1 - caja.x0) / 4);
+        const double hy = caja.ny > 1 ? (caja.y1 - caja.y0) / (caja.ny - 1) : std::max(1.0, (caja.y1 - caja.y0) / 4);
+        std::vector<char> listo(inicios.size(), 0);
+        const bool todo = Repartir(
+            e, static_cast<long>(inicios.size()), hilos,
+            [&](long s, Estudio& l) {
+                const Inicio& in = inicios[static_cast<std::size_t>(s)];
+                const int i = static_cast<int>(in.celda % caja.nx);
+                const int j = static_cast<int>(in.celda / caja.nx);
+                refinados[static_cast<std::size_t>(s)] =
+                    refinar(l, static_cast<float>(caja.x(i)), static_cast<float>(caja.y(j)), p0 + in.q, in.F,
+                            hx, hy, oc);
+                listo[static_cast<std::size_t>(s)] = 1;
+            },
+            op.alAvanzar, hechos, total);
+        refinado = todo;
+        for (std::size_t s = 0; s < inicios.size(); ++s) {
+            if (listo[s]) {
+                suma.sumar(refinados[s].c);
+            }
+        }
+        if (!todo) {
+            for (std::size_t s = 0; s < inicios.size(); ++s) {
+                if (!listo[s]) {
+                    refinados[s] = Refinado{};
+                }
+            }
+        }
+    }
+
+    // The minimum: the grid's (its starts) and the refined ones, in index order.
+    Refinado mejor;
+    for (const Inicio& in : inicios) {
+        if (in.F < mejor.F) {
+            mejor.F = in.F;
+            mejor.xc = static_cast<float>(caja.x(static_cast<int>(in.celda % caja.nx)));
+            mejor.yc = static_cast<float>(caja.y(static_cast<int>(in.celda / caja.nx)));
+            mejor.pp = p0 + in.q;
+        }
+    }
+    for (const Refinado& r : refinados) {
+        if (r.F < mejor.F) {
+            mejor.F = r.F;
+            mejor.xc = r.xc;
+            mejor.yc = r.yc;
+            mejor.pp = r.pp;
+        }
+    }
+    res.intentadas = suma.intentadas;
+    res.omitidas = suma.omitidas;
+    res.noConvergentes = suma.noConvergentes;
+    res.hallado = std::isfinite(mejor.F);
+    if (res.hallado) {
+        res.F = mejor.F;
+        res.circulo.Xc = mejor.xc;
+        res.circulo.Yc = mejor.yc;
+        res.circulo.PrimerPunto = static_cast<std::int16_t>(mejor.pp);
+        Estudio c = e;
+        c.circulo = res.circulo;
+        res.radio = std::sqrt(RadioCuadrado(c));
+    }
+    if (!completo || !refinado) {
+        res.estado = Estado::Cancelado;
+    } else if (res.hallado) {
+        res.estado = Estado::Convergido;
+    } else {
+        res.estado = Estado::SuperficieInvalida;
+        res.mensaje = Mensaje::NoCortaTerreno;
+    }
+    return terminar();
+}
+
+
+namespace {
+
+// Trial polyline: ends at abscissas xL and xR on the ground, inner vertices evenly spaced
+// between them at the given elevations.
+struct Forma {
+    double xL = 0.0;
+    double xR = 0.0;
+    std::vector<double> y;  // inner vertices
+};
+
+std::vector<Punto> puntosDe(const Estudio& e, const Forma& f) {
+    const int n = static_cast<int>(f.y.size()) + 2;
+    std::vector<Punto> p;
+    p.reserve(static_cast<std::size_t>(n));
+    p.push_back({static_cast<float>(f.xL), static_cast<float>(CotaTerreno(e, f.xL))});
+    for (int k = 1; k + 1 < n; ++k) {
+        const double x = f.xL + (f.xR - f.xL) * k / (n - 1);
+        p.push_back({static_cast<float>(x), static_cast<float>(f.y[static_cast<std::size_t>(k - 1)])});
+    }
+    p.push_back({static_cast<float>(f.xR), static_cast<float>(CotaTerreno(e, f.xR))});
+    return p;
+}
+
+struct Rangos {
+    double a0, a1, b0, b1;
+};
+
+float poligonal(Estudio& l, const Forma& f, const Rangos& r, const OpcionesCalculo& oc, Contadores& c) {
+    if (f.xL < r.a0 || f.xL > r.a1 || f.xR < r.b0 || f.xR > r.b1 || !(f.xL < f.xR)) {
+        return kSinFactor;
+    }
+    std::vector<Punto> p = puntosDe(l, f);
+    if (!PoligonalAdmisible(l, p)) {
+        return kSinFactor;  // not a mechanism: not an analysis either
+    }
+    l.superficies[0].linea.p = std::move(p);
+    const ResultadoJanbu rj = CalcularFSJanbu(l, oc);
+    return clasificar(rj.estado, rj.F, c);
+}
+
+struct RefinadoPoligonal {
+    float F = kSinFactor;
+    Forma f;
+    Contadores c;
+};
+
+// Moves one variable at a time (left end, right end, then each inner vertex) by plus and minus
+// its step, keeping every move that lowers the factor; when a whole sweep lowers nothing the
+// steps halve. Stops as the circle refinement does.
+RefinadoPoligonal refinarPoligonal(Estudio& l, const Forma& inicio, float F, const Rangos& rg,
+                                   double hx, double hy, const OpcionesCalculo& oc) {
+    RefinadoPoligonal r;
+    r.f = inicio;
+    r.F = F;
+    float alInicioDelPaso = F;
+    int mitades = 0;
+    const std::size_t nv = r.f.y.size() + 2;
+    for (int vuelta = 0; vuelta < 400; ++vuelta) {
+        bool mejoro = false;
+        for (std::size_t v = 0; v < nv; ++v) {
+            for (const double signo : {1.0, -1.0}) {
+                Forma g = r.f;
+                if (v == 0) {
+                    g.xL += signo * hx;
+                } else if (v == 1) {
+                    g.xR += signo * hx;
+                } else {
+                    g.y[v - 2] += signo * hy;
+                }
+                const float f = poligonal(l, g, rg, oc, r.c);
+                if (f < r.F) {
+                    r.F = f;
+                    r.f = std::move(g);
+                    mejoro = true;
+                    break;
+                }
+            }
+        }
+        if (mejoro) {
+            continue;
+        }
+        ++mitades;
+        const bool poco = static_cast<double>(alInicioDelPaso - r.F) < oc.epsilon;
+        alInicioDelPaso = r.F;
+        hx *= 0.5;
+        hy *= 0.5;
+        if ((mitades >= 4 && poco) || (hx < 1e-3 && hy < 1e-3)) {
+            break;
+        }
+    }
+    return r;
+}
+
+}  // namespace
+
+void RangosPorDefecto(const Estudio& e, double& entradaDesde, double& entradaHasta,
+                      double& salidaDesde, double& salidaHasta) {
+    entradaDesde = entradaHasta = salidaDesde = salidaHasta = 0.0;
+    if (e.superficie.n() == 0) {
+        return;
+    }
+    float xmin = e.superficie.p[0].X;
+    float xmax = xmin;
+    for (const Punto& p : e.superficie.p) {
+        xmin = std::min(xmin, p.X);
+        xmax = std::max(xmax, p.X);
+    }
+    const double medio = 0.5 * (static_cast<double>(xmin) + xmax);
+    entradaDesde = xmin;
+    entradaHasta = medio;
+    salidaDesde = medio;
+    salidaHasta = xmax;
+}
+
+// Largest turn of the base at one vertex: sharper kinks are no sliding mechanism of one body
+// and the interslice iteration is not trustworthy on them.
+constexpr double kGiroMaximo = 30.0 * kGrado;
+
+bool PoligonalAdmisible(const Estudio& e, const std::vector<Punto>& p) {
+    if (p.size() < 2) {
+        return false;
+    }
+    // Base inclination limits of the Rankine wedges: 45° + φ/2 where the mass moves down its
+    // base (active), 45° - φ/2 where it rises out at the toe (passive), with the widest φ bounds.
+    double phiMin = 90.0;
+    double phiMax = 0.0;
+    for (const Suelo& s : e.suelos) {
+        if (!s.SinPropiedades()) {
+            phiMin = std::min(phiMin, static_cast<double>(s.AnguloFriccion));
+            phiMax = std::max(phiMax, static_cast<double>(s.AnguloFriccion));
+        }
+    }
+    if (phiMin > phiMax) {
+        phiMin = phiMax = 0.0;
+    }
+    const double activo = std::tan((45.0 + 0.5 * phiMax) * kGrado);
+    const double pasivo = std::tan((45.0 - 0.5 * phiMin) * kGrado);
+    // The mass moves towards the lower end.
+    const bool haciaIzquierda = p.back().Y >= p.front().Y;
+    double pendiente = -std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k + 1 < p.size(); ++k) {
+        const double dx = static_cast<double>(p[k + 1].X) - p[k].X;
+        if (!(dx > 0.0)) {
+            return false;
+        }
+        const double m = (static_cast<double>(p[k + 1].Y) - p[k].Y) / dx;
+        if (m < pendiente - 1e-9) {
+            return false;
+        }
+        if (k > 0 && std::atan(m) - std::atan(pendiente) > kGiroMaximo) {
+            return false;
+        }
+        const double subida = haciaIzquierda ? m : -m;  // positive: down towards the movement
+        if (subida > activo || -subida > pasivo) {
+            return false;
+        }
+        pendiente = m;
+        if (k > 0 && !(static_cast<double>(p[k].Y) < CotaTerreno(e, p[k].X))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+ResultadoBusqueda BuscarPoligonalCritica(const Estudio& e, const OpcionesBusqueda& op) {
+    const auto inicio = Reloj::now();
+    ResultadoBusqueda res;
+    auto terminar = [&]() {
+        res.segundos = std::chrono::duration<double>(Reloj::now() - inicio).count();
+        return res;
+    };
+    res.mensaje = ComprobarEjesSuperficieAncho(e);
+    std::string nombre;
+    if (res.mensaje == Mensaje::Ninguno &&
+        SueloSinPropiedades(e, e.suelos.empty() ? std::string() : e.suelos[0].Nombre, nombre)) {
+        res.mensaje = Mensaje::SinPropiedades;
+    }
+    if (res.mensaje != Mensaje::Ninguno) {
+        res.estado = Estado::FaltanDatos;
+        return terminar();
+    }
+    Rangos rg{};
+    if (op.rangosDados) {
+        rg = Rangos{std::min(op.entradaDesde, op.entradaHasta), std::max(op.entradaDesde, op.entradaHasta),
+                    std::min(op.salidaDesde, op.salidaHasta), std::max(op.salidaDesde, op.salidaHasta)};
+    } else {
+        RangosPorDefecto(e, rg.a0, rg.a1, rg.b0, rg.b1);
+    }
+    const int vertices = std::clamp(op.vertices, 3, kMaxPuntos);
+    const int interiores = vertices - 2;
+    const OpcionesCalculo oc = opcionesAnalisis(op);
+    const int hilos = numeroHilos(op.hilos);
+
+    // Starts: ends at five places in each range, a bowl of five depths below the chord.
+    constexpr int kLugares = 5;
+    constexpr int kHondos = 5;
+    std::vector<Forma> formas;
+    for (int a = 0; a < kLugares; ++a) {
+        for (int b = 0; b < kLugares; ++b) {
+            const double xL = rg.a0 + (rg.a1 - rg.a0) * a / (kLugares - 1);
+            const double xR = rg.b0 + (rg.b1 - rg.b0) * b / (kLugares - 1);
+            if (!(xL < xR)) {
+                continue;
+            }
+            const double yL = CotaTerreno(e, xL);
+            const double yR = CotaTerreno(e, xR);
+            const double largo = std::hypot(xR - xL, yR - yL);
+            for (int h = 1; h <= kHondos; ++h) {
+                Forma f;
+                f.xL = xL;
+                f.xR = xR;
+                const double hondo = largo * 0.08 * h;
+                for (int k = 1; k <= interiores; ++k) {
+                    const double t = static_cast<double>(k) / (vertices - 1);
+                    f.y.push_back(yL + (yR - yL) * t - hondo * 4.0 * t * (1.0 - t));
+                }
+                formas.push_back(std::move(f));
+            }
+        }
+    }
+    const long nf = static_cast<long>(formas.size());
+    std::vector<float> factores(formas.size(), kSinFactor);
+    std::vector<Contadores> cuentas(formas.size());
+    std::vector<char> hecha(formas.size(), 0);
+    std::atomic<long> hechos{0};
+    const bool completo = Repartir(
+        e, nf, hilos,
+        [&](long k, Estudio& l) {
+            const auto i = static_cast<std::size_t>(k);
+            factores[i] = poligonal(l, formas[i], rg, oc, cuentas[i]);
+            hecha[i] = 1;
+            hechos.fetch_add(1, std::memory_order_relaxed);
+        },
+        op.alAvanzar, hechos, nf);
+    Contadores suma;
+    std::vector<std::size_t> orden;
+    for (std::size_t i = 0; i < formas.size(); ++i) {
+        if (hecha[i]) {
+            suma.sumar(cuentas[i]);
+            if (std::isfinite(factores[i])) {
+                orden.push_back(i);
+            }
+        }
+    }
+    std::stable_sort(orden.begin(), orden.end(),
+                     [&](std::size_t a, std::size_t b) { return factores[a] < factores[b]; });
+    orden.resize(std::min(orden.size(), static_cast<std::size_t>(std::max(1, op.inicios))));
+
+    std::vector<RefinadoPoligonal> refinados(orden.size());
+    bool refinado = false;
+    if (completo && !orden.empty()) {
+        const double ancho = std::max(rg.b1, rg.a1) - std::min(rg.a0, rg.b0);
+        const double hx = std::max({(rg.a1 - rg.a0) / 8, (rg.b1 - rg.b0) / 8, 0.01 * ancho});
+        const double hy = std::max(0.02 * ancho, 0.01);
+        std::vector<char> listo(orden.size(), 0);
+        refinado = Repartir(
+            e, static_cast<long>(orden.size()), hilos,
+            [&](long s, Estudio& l) {
+                const auto i = static_cast<std::size_t>(s);
+                refinados[i] = refinarPoligonal(l, formas[orden[i]], factores[orden[i]], rg, hx, hy, oc);
+                listo[i] = 1;
+            },
+            op.alAvanzar, hechos, nf);
+        for (std::size_t i = 0; i < orden.size(); ++i) {
+            if (listo[i]) {
+                suma.sumar(refinados[i].c);
+            } else {
+                refinados[i] = RefinadoPoligonal{};
+            }
+        }
+    } else if (completo) {
+        refinado = true;
+    }
+    RefinadoPoligonal mejor;
+    for (const std::size_t i : orden) {
+        if (factores[i] < mejor.F) {
+            mejor.F = factores[i];
+            mejor.f = formas[i];
+        }
+    }
+    for (const RefinadoPoligonal& r : refinados) {
+        if (r.F < mejor.F) {
+            mejor.F = r.F;
+            mejor.f = r.f;
+        }
+    }
+    res.intentadas = suma.intentadas;
+    res.omitidas = suma.omitidas;
+    res.noConvergentes = suma.noConvergentes;
+    res.hallado = std::isfinite(mejor.F);
+    if (res.hallado) {
+        res.F = mejor.F;
+        res.poligonal.p = puntosDe(e, mejor.f);
+    }
+    if (!completo || !refinado) {
+        res.estado = Estado::Cancelado;
+    } else if (res.hallado) {
+        res.estado = Estado::Convergido;
+    } else {
+        res.estado = Estado::SuperficieInvalida;
+        res.mensaje = Mensaje::NoCortaTerreno;
+    }
+    return terminar();
+}
+
+}  // namespace talud

@@ -1,0 +1,156 @@
+#include "shell/busqueda_dlg.h"
+
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QEventLoop>
+#include <QFormLayout>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <atomic>
+#include <thread>
+
+#include "shell/textos.h"
+
+namespace talud::gui {
+
+namespace {
+
+QDoubleSpinBox* real(QWidget* padre, const char* nombre, double v) {
+    auto* s = new QDoubleSpinBox(padre);
+    s->setObjectName(QString::fromLatin1(nombre));
+    s->setRange(-1e6, 1e6);
+    s->setDecimals(2);
+    s->setValue(v);
+    return s;
+}
+
+QSpinBox* entero(QWidget* padre, const char* nombre, int desde, int hasta, int v) {
+    auto* s = new QSpinBox(padre);
+    s->setObjectName(QString::fromLatin1(nombre));
+    s->setRange(desde, hasta);
+    s->setValue(v);
+    return s;
+}
+
+}  // namespace
+
+DialogoBusqueda::DialogoBusqueda(const Estudio& e, Programa prog, bool ingles, QWidget* padre)
+    : QDialog(padre), m_prog(prog) {
+    setObjectName(QStringLiteral("DialogoBusqueda"));
+    setWindowTitle(Tx(ingles, "Buscar Superficie Crítica", "Search Critical Surface"));
+    auto* forma = new QFormLayout;
+    const int ultimo = std::max(1, e.superficie.n() - 1);
+    if (prog == Programa::Bishop) {
+        const CajaBusqueda c = CajaPorDefecto(e);
+        m_x0 = real(this, "txtX0", c.x0);
+        m_y0 = real(this, "txtY0", c.y0);
+        m_x1 = real(this, "txtX1", c.x1);
+        m_y1 = real(this, "txtY1", c.y1);
+        m_nx = entero(this, "txtNX", 1, kMaxNodosRejilla, c.nx);
+        m_ny = entero(this, "txtNY", 1, kMaxNodosRejilla, c.ny);
+        m_desde = entero(this, "txtPrimerDesde", 1, ultimo, 1);
+        m_hasta = entero(this, "txtPrimerHasta", 1, ultimo, ultimo);
+        forma->addRow(Tx(ingles, "Centros, X mínima [m]:", "Centres, least X [m]:"), m_x0);
+        forma->addRow(Tx(ingles, "Centros, Y mínima [m]:", "Centres, least Y [m]:"), m_y0);
+        forma->addRow(Tx(ingles, "Centros, X máxima [m]:", "Centres, greatest X [m]:"), m_x1);
+        forma->addRow(Tx(ingles, "Centros, Y máxima [m]:", "Centres, greatest Y [m]:"), m_y1);
+        forma->addRow(Tx(ingles, "Columnas de la cuadrícula:", "Grid columns:"), m_nx);
+        forma->addRow(Tx(ingles, "Filas de la cuadrícula:", "Grid rows:"), m_ny);
+        forma->addRow(Tx(ingles, "Primer punto desde:", "First point from:"), m_desde);
+        forma->addRow(Tx(ingles, "Primer punto hasta:", "First point to:"), m_hasta);
+    } else {
+        double a0 = 0, a1 = 0, b0 = 0, b1 = 0;
+        RangosPorDefecto(e, a0, a1, b0, b1);
+        m_x0 = real(this, "txtEntradaDesde", a0);
+        m_x1 = real(this, "txtEntradaHasta", a1);
+        m_y0 = real(this, "txtSalidaDesde", b0);
+        m_y1 = real(this, "txtSalidaHasta", b1);
+        m_vertices = entero(this, "txtVertices", 3, kMaxPuntos, OpcionesBusqueda{}.vertices);
+        forma->addRow(Tx(ingles, "Entrada desde X [m]:", "Entry from X [m]:"), m_x0);
+        forma->addRow(Tx(ingles, "Entrada hasta X [m]:", "Entry to X [m]:"), m_x1);
+        forma->addRow(Tx(ingles, "Salida desde X [m]:", "Exit from X [m]:"), m_y0);
+        forma->addRow(Tx(ingles, "Salida hasta X [m]:", "Exit to X [m]:"), m_y1);
+        forma->addRow(Tx(ingles, "Vértices:", "Vertices:"), m_vertices);
+    }
+    auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    botones->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("cmdAceptar"));
+    connect(botones, &QDialogButtonBox::accepted, this, [this] {
+        if (m_prog == Programa::Bishop && (m_x1->value() <= m_x0->value() || m_y1->value() <= m_y0->value() ||
+                                            m_hasta->value() < m_desde->value())) {
+            return;  // an empty box or range: the dialog stays open
+        }
+        accept();
+    });
+    connect(botones, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* todo = new QVBoxLayout(this);
+    todo->addLayout(forma);
+    todo->addWidget(botones);
+}
+
+OpcionesBusqueda DialogoBusqueda::opciones(OpcionesBusqueda base) const {
+    if (m_prog == Programa::Bishop) {
+        base.cajaDada = true;
+        base.caja = CajaBusqueda{m_x0->value(), m_y0->value(), m_x1->value(), m_y1->value(), m_nx->value(),
+                                 m_ny->value()};
+        base.primerDesde = m_desde->value();
+        base.primerHasta = m_hasta->value();
+    } else {
+        base.rangosDados = true;
+        base.entradaDesde = m_x0->value();
+        base.entradaHasta = m_x1->value();
+        base.salidaDesde = m_y0->value();
+        base.salidaHasta = m_y1->value();
+        base.vertices = m_vertices->value();
+    }
+    return base;
+}
+
+ResultadoBusqueda EjecutarBusqueda(const Estudio& e, Programa prog, const OpcionesBusqueda& op,
+                                   bool ingles, QWidget* padre) {
+    std::atomic<long> hechos{0};
+    std::atomic<long> total{1};
+    std::atomic<bool> parar{false};
+    std::atomic<bool> listo{false};
+    OpcionesBusqueda o = op;
+    o.alAvanzar = [&](long h, long t) {
+        hechos = h;
+        total = std::max(1L, t);
+        return !parar.load();
+    };
+    ResultadoBusqueda r;
+    const Estudio copia = e;
+    std::thread hilo([&] {
+        r = prog == Programa::Bishop ? BuscarCirculoCritico(copia, o) : BuscarPoligonalCritica(copia, o);
+        listo = true;
+    });
+    QProgressDialog progreso(Tx(ingles, "Buscando la superficie crítica...", "Searching the critical surface..."),
+                             Tx(ingles, "Detener", "Stop"), 0, 1000, padre);
+    progreso.setObjectName(QStringLiteral("ProgresoBusqueda"));
+    progreso.setWindowTitle(Tx(ingles, "Buscar Superficie Crítica", "Search Critical Surface"));
+    progreso.setWindowModality(Qt::WindowModal);
+    progreso.setMinimumDuration(0);
+    QObject::connect(&progreso, &QProgressDialog::canceled, [&] { parar = true; });
+    QEventLoop bucle;
+    QTimer reloj;
+    QObject::connect(&reloj, &QTimer::timeout, [&] {
+        if (listo.load()) {
+            bucle.quit();
+            return;
+        }
+        progreso.setValue(static_cast<int>(std::min(999L, 1000L * hechos.load() / total.load())));
+    });
+    reloj.start(20);
+    if (!listo.load()) {
+        bucle.exec();
+    }
+    reloj.stop();
+    hilo.join();
+    progreso.setValue(1000);
+    return r;
+}
+
+}  // namespace talud::gui

@@ -1,0 +1,41 @@
+// "Buscar Superficie Crítica": the dialog of the search's settings and the run itself, on a
+// worker thread behind a progress dialog (Esc or Cancel stops it and keeps the best so far).
+#pragma once
+
+#include <QDialog>
+
+#include "analysis/busqueda.h"
+
+class QDoubleSpinBox;
+class QSpinBox;
+class QWidget;
+
+namespace talud::gui {
+
+class DialogoBusqueda : public QDialog {
+    Q_OBJECT
+
+public:
+    // Filled with the defaults of the study (CajaPorDefecto / RangosPorDefecto).
+    DialogoBusqueda(const Estudio& e, Programa prog, bool ingles, QWidget* padre = nullptr);
+    // The settings typed; epsilon and threads are left as they come.
+    [[nodiscard]] OpcionesBusqueda opciones(OpcionesBusqueda base = {}) const;
+
+private:
+    Programa m_prog;
+    QDoubleSpinBox* m_x0 = nullptr;
+    QDoubleSpinBox* m_y0 = nullptr;
+    QDoubleSpinBox* m_x1 = nullptr;
+    QDoubleSpinBox* m_y1 = nullptr;
+    QSpinBox* m_nx = nullptr;
+    QSpinBox* m_ny = nullptr;
+    QSpinBox* m_desde = nullptr;
+    QSpinBox* m_hasta = nullptr;
+    QSpinBox* m_vertices = nullptr;
+};
+
+// Runs the search on a worker thread while a progress dialog keeps the window responsive.
+ResultadoBusqueda EjecutarBusqueda(const Estudio& e, Programa prog, const OpcionesBusqueda& op,
+                                   bool ingles, QWidget* padre);
+
+}  // namespace talud::gui

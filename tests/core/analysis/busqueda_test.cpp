@@ -1,0 +1,272 @@
+// Critical-circle search: same answer whatever the threads, never a surface that did not
+// converge, the map as the least factor at each centre, stopping and unanalysable studies.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "analysis/bishop.h"
+#include "analysis/busqueda.h"
+#include "analysis/janbu.h"
+#include "geometry/geometria.h"
+#include "model/archivo.h"
+
+namespace talud {
+namespace {
+
+Estudio acads1a() {
+    Estudio e;
+    const ResultadoArchivo r = LeerEstudio(std::string(TALUD_DATA) + "/verification/acads1a.KSL", e);
+    EXPECT_TRUE(r.ok) << r.mensaje;
+    return e;
+}
+
+bool mismosBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+OpcionesBusqueda conRejilla(double x0, double y0, double x1, double y1, int nx, int ny) {
+    OpcionesBusqueda op;
+    op.cajaDada = true;
+    op.caja = CajaBusqueda{x0, y0, x1, y1, nx, ny};
+    return op;
+}
+
+TEST(Busqueda, SameAnswerWhateverTheThreads) {
+    const Estudio e = acads1a();
+    for (OpcionesBusqueda op : {OpcionesBusqueda{}, conRejilla(15, 30, 75, 90, 37, 23)}) {
+        op.hilos = 1;
+        const ResultadoBusqueda uno = BuscarCirculoCritico(e, op);
+        ASSERT_TRUE(uno.hallado);
+        for (const int hilos : {2, 3, 8}) {
+            op.hilos = hilos;
+            const ResultadoBusqueda r = BuscarCirculoCritico(e, op);
+            SCOPED_TRACE(hilos);
+            EXPECT_EQ(r.estado, uno.estado);
+            EXPECT_EQ(r.circulo, uno.circulo);
+            EXPECT_TRUE(mismosBits(r.F, uno.F));
+            EXPECT_EQ(r.intentadas, uno.intentadas);
+            EXPECT_EQ(r.omitidas, uno.omitidas);
+            EXPECT_EQ(r.noConvergentes, uno.noConvergentes);
+            ASSERT_EQ(r.mapa.size(), uno.mapa.size());
+            for (std::size_t k = 0; k < r.mapa.size(); ++k) {
+                ASSERT_TRUE(mismosBits(r.mapa[k], uno.mapa[k])) << k;
+            }
+        }
+    }
+}
+
+// The grid stage recomputed here one circle at a time: the map is the least converged positive
+// factor at each centre, the minimum is a converged circle no higher than any of them.
+TEST(Busqueda, MinimumIsAConvergedCircleAndTheMapItsGrid) {
+    const Estudio e = acads1a();
+    struct Caso {
+        OpcionesBusqueda op;
+        double epsilon;
+        bool conNoConvergentes;
+    };
+    // The last two grids each hold a circle whose iteration does not settle.
+    for (Caso c : {Caso{conRejilla(20, 36, 70, 85, 12, 9), 0.01, false},
+                   Caso{conRejilla(15, 26, 75, 90, 40, 40), 0.01, true},
+                   Caso{conRejilla(20, 20, 70, 60, 40, 40), 1e-12, true}}) {
+        c.op.epsilon = c.epsilon;
+        c.op.hilos = 2;
+        const ResultadoBusqueda r = BuscarCirculoCritico(e, c.op);
+        ASSERT_TRUE(r.hallado);
+        OpcionesCalculo oc;
+        oc.epsilon = c.epsilon;
+        oc.maxIteraciones = kMaxIteracionesLote;
+        Estudio l = e;
+        long intentadas = 0, fallidas = 0, noConv = 0;
+        double menor = std::numeric_limits<double>::infinity();
+        for (int j = 0; j < r.caja.ny; ++j) {
+            for (int i = 0; i < r.caja.nx; ++i) {
+                double m = std::numeric_limits<double>::infinity();
+                for (int pp = 1; pp < e.superficie.n(); ++pp) {
+                    l.circulo = CirculoFalla{static_cast<float>(r.caja.x(i)), static_cast<float>(r.caja.y(j)),
+                                             static_cast<std::int16_t>(pp)};
+                    const ResultadoBishop b = CalcularFSBishop(l, oc);
+                    ++intentadas;
+                    if (b.estado == Estado::Convergido && b.F > 0.0F) {
+                        m = std::min(m, static_cast<double>(b.F));
+                    } else {
+                        ++fallidas;
+                        noConv += b.estado == Estado::NoConvergente ? 1 : 0;
+                    }
+                }
+                const double enMapa = r.mapa[static_cast<std::size_t>(j * r.caja.nx + i)];
+                if (std::isinf(m)) {
+                    EXPECT_TRUE(std::isnan(enMapa)) << i << "," << j;
+                } else {
+                    EXPECT_EQ(enMapa, m) << i << "," << j;
+                }
+                menor = std::min(menor, m);
+            }
+        }
+        EXPECT_GT(fallidas, 0);
+        if (c.conNoConvergentes) {
+            EXPECT_GT(noConv, 0);
+        }
+        EXPECT_GT(r.intentadas, intentadas);  // the refinement adds trials
+        EXPECT_GE(r.omitidas + r.noConvergentes, fallidas);
+        EXPECT_GE(r.noConvergentes, noConv);
+        EXPECT_LE(r.F, menor);
+        l.circulo = r.circulo;
+        const ResultadoBishop b = CalcularFSBishop(l, oc);
+        EXPECT_EQ(b.estado, Estado::Convergido);
+        EXPECT_EQ(b.F, r.F);
+        const Punto a = e.superficie.p[static_cast<std::size_t>(r.circulo.PrimerPunto - 1)];
+        EXPECT_NEAR(r.radio, std::hypot(l.circulo.Xc - a.X, l.circulo.Yc - a.Y), 1e-4);
+    }
+}
+
+TEST(Busqueda, StoppedSearchKeepsItsBestConvergedCircle) {
+    const Estudio e = acads1a();
+    OpcionesBusqueda op = conRejilla(20, 36, 70, 85, 200, 200);
+    op.hilos = 2;
+    int llamadas = 0;
+    op.alAvanzar = [&](long hechos, long total) {
+        EXPECT_LE(hechos, total);
+        return ++llamadas < 3;
+    };
+    const ResultadoBusqueda r = BuscarCirculoCritico(e, op);
+    EXPECT_EQ(r.estado, Estado::Cancelado);
+    EXPECT_LT(r.intentadas, 200L * 200L * 3L);
+    if (r.hallado) {
+        Estudio l = e;
+        l.circulo = r.circulo;
+        OpcionesCalculo oc;
+        oc.maxIteraciones = kMaxIteracionesLote;
+        const ResultadoBishop b = CalcularFSBishop(l, oc);
+        EXPECT_EQ(b.estado, Estado::Convergido);
+        EXPECT_EQ(b.F, r.F);
+    }
+}
+
+TEST(Busqueda, UnanalysableStudyAndEmptyFirstPointRange) {
+    Estudio e = acads1a();
+    e.suelos[0].Cohesion = 0.0F;
+    e.suelos[0].AnguloFriccion = 0.0F;
+    ResultadoBusqueda r = BuscarCirculoCritico(e, {});
+    EXPECT_EQ(r.estado, Estado::FaltanDatos);
+    EXPECT_EQ(r.mensaje, Mensaje::SinPropiedades);
+    EXPECT_FALSE(r.hallado);
+    EXPECT_EQ(r.intentadas, 0);
+
+    e = acads1a();
+    OpcionesBusqueda op;
+    op.primerDesde = 4;  // the last ground point cannot be an entry point
+    r = BuscarCirculoCritico(e, op);
+    EXPECT_FALSE(r.hallado);
+    EXPECT_EQ(r.intentadas, 0);
+
+    // Centres only far to the right of the slope: no circle cuts the ground as a failure arc.
+    op = conRejilla(500, 500, 510, 510, 4, 4);
+    r = BuscarCirculoCritico(e, op);
+    EXPECT_EQ(r.estado, Estado::SuperficieInvalida);
+    EXPECT_FALSE(r.hallado);
+    EXPECT_EQ(r.omitidas + r.noConvergentes, r.intentadas);
+}
+
+TEST(Busqueda, DefaultBoxSpansTheGroundAndRisesAboveIt) {
+    const CajaBusqueda c = CajaPorDefecto(acads1a());  // ground 20..70, 25..35
+    EXPECT_DOUBLE_EQ(c.x0, 20.0);
+    EXPECT_DOUBLE_EQ(c.x1, 70.0);
+    EXPECT_DOUBLE_EQ(c.y0, 36.0);
+    EXPECT_DOUBLE_EQ(c.y1, 85.0);
+    EXPECT_EQ(c.nx, 20);
+    EXPECT_EQ(c.ny, 20);
+}
+
+
+// Purely cohesive 60° slope on a firm base: the critical circle passes through the toe and
+// Taylor's stability number is c / (gamma H F) = 0.191, so F = 4 / (0.191 * 2 * 10) = 1.047.
+TEST(Busqueda, CohesiveSlopeMatchesTaylorsStabilityNumber) {
+    Estudio e;
+    e.ejes = Ejes{0, -10, 60, 40, 5, 5, 0.3F};
+    const float cresta = 20.0F + 10.0F / std::tan(60.0F * 3.14159265F / 180.0F);
+    e.superficie.p = {{0, 0}, {20, 0}, {cresta, 10}, {60, 10}};
+    e.suelos[0].PesoEspecifico = 2.0F;
+    e.suelos[0].Cohesion = 4.0F;
+    e.suelos[0].AnguloFriccion = 0.0F;
+    e.anchoDovela = 0.25F;
+    const ResultadoBusqueda r = BuscarCirculoCritico(e, {});
+    ASSERT_TRUE(r.hallado);
+    EXPECT_EQ(r.circulo.PrimerPunto, 2);
+    EXPECT_NEAR(r.F, 4.0 / (0.191 * 2.0 * 10.0), 0.02 * 1.047) << r.circulo.Xc << "," << r.circulo.Yc;
+}
+
+TEST(BusquedaPoligonal, AdmissibleShapes) {
+    const Estudio e = acads1a();  // ground (20,25) (30,25) (50,35) (70,35), phi 19.6: mass moves left
+    struct Caso {
+        const char* que;
+        std::vector<Punto> p;
+        bool admisible;
+    };
+    const Caso casos[] = {
+        {"bowl from the toe to the crest", {{30, 25}, {38, 24}, {46, 27}, {55, 35}}, true},
+        {"bowl with a toe at 31 degrees", {{30, 25}, {33, 23.2F}, {40, 21.5F}, {48, 23}, {52, 26}, {60, 35}}, true},
+        {"abscissas going back", {{30, 25}, {38, 24}, {37, 26}, {55, 35}}, false},
+        {"inner vertex above the ground", {{22, 25}, {28, 25.2F}, {40, 26}, {55, 35}}, false},
+        {"base folding back (hump)", {{30, 25}, {36, 23}, {42, 23.5F}, {48, 23}, {60, 35}}, false},
+        {"passive toe at 36 degrees", {{30, 25}, {33, 22.8F}, {40, 21.5F}, {48, 23}, {52, 26}, {60, 35}}, false},
+        {"active back at 67 degrees", {{30, 25}, {38, 23.6F}, {44, 25}, {48, 28.4F}, {51, 35}}, false},
+        {"turn of 39 degrees", {{30, 25}, {38, 24}, {46, 29}, {55, 35}}, false},
+    };
+    for (const Caso& c : casos) {
+        EXPECT_EQ(PoligonalAdmisible(e, c.p), c.admisible) << c.que;
+    }
+}
+
+TEST(BusquedaPoligonal, SameAnswerWhateverTheThreadsAndAConvergedAdmissibleMinimum) {
+    const Estudio e = acads1a();
+    OpcionesBusqueda op;
+    op.hilos = 1;
+    const ResultadoBusqueda uno = BuscarPoligonalCritica(e, op);
+    ASSERT_TRUE(uno.hallado);
+    EXPECT_EQ(uno.estado, Estado::Convergido);
+    EXPECT_EQ(uno.poligonal.n(), op.vertices);
+    for (const int hilos : {2, 5}) {
+        op.hilos = hilos;
+        const ResultadoBusqueda r = BuscarPoligonalCritica(e, op);
+        EXPECT_EQ(r.poligonal, uno.poligonal) << hilos;
+        EXPECT_TRUE(mismosBits(r.F, uno.F)) << hilos;
+        EXPECT_EQ(r.intentadas, uno.intentadas) << hilos;
+    }
+    EXPECT_TRUE(PoligonalAdmisible(e, uno.poligonal.p));
+    for (const Punto& p : {uno.poligonal.p.front(), uno.poligonal.p.back()}) {
+        EXPECT_NEAR(p.Y, CotaTerreno(e, p.X), 1e-4);  // the ends on the ground
+    }
+    Estudio l = e;
+    l.superficies[0].linea = uno.poligonal;
+    OpcionesCalculo oc;
+    oc.maxIteraciones = kMaxIteracionesLote;
+    const ResultadoJanbu rj = CalcularFSJanbu(l, oc);
+    EXPECT_EQ(rj.estado, Estado::Convergido);
+    EXPECT_EQ(rj.F, uno.F);
+    // No higher than the published critical circle traced as a polyline (saved surface 1).
+    l.superficies[0].linea = e.superficies.at(1).linea;
+    const ResultadoJanbu publicado = CalcularFSJanbu(l, oc);
+    ASSERT_EQ(publicado.estado, Estado::Convergido);
+    EXPECT_LE(uno.F, publicado.F + 0.005F);
+}
+
+TEST(BusquedaPoligonal, RangesAreKept) {
+    const Estudio e = acads1a();
+    OpcionesBusqueda op;
+    op.rangosDados = true;
+    op.entradaDesde = 28;
+    op.entradaHasta = 32;
+    op.salidaDesde = 52;
+    op.salidaHasta = 60;
+    op.vertices = 8;
+    const ResultadoBusqueda r = BuscarPoligonalCritica(e, op);
+    ASSERT_TRUE(r.hallado);
+    EXPECT_EQ(r.poligonal.n(), 8);
+    EXPECT_GE(r.poligonal.p.front().X, 28.0F);
+    EXPECT_LE(r.poligonal.p.front().X, 32.0F);
+    EXPECT_GE(r.poligonal.p.back().X, 52.0F);
+    EXPECT_LE(r.poligonal.p.back().X, 60.0F);
+}
+
+}  // namespace
+}  // namespace talud
