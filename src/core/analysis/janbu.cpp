@@ -920,10 +920,21 @@ void ResolverJanbu(const OpcionesCalculo& op, ResultadoJanbu& r) {
             Mensaje m2 = mensaje;
             if (FactorConCortantes(dv, eps, prueba, Fr, e2, m2) &&
                 std::fabs(static_cast<double>(Fr) - F) <= eps) {
-                if (op.modoTabla) {
-                    r.iteraciones.push_back(it);
+                // A positive factor at which some base normal force would change sign (n-alpha
+                // not positive) is a root of the equations but not a state of the slope.
+                const bool admisible =
+                    F < 0.0F || std::all_of(it.n.begin(), it.n.end(), [](double n) { return n > 0.0; });
+                if (admisible) {
+                    if (op.modoTabla) {
+                        r.iteraciones.push_back(it);
+                    }
+                    termina(Estado::Convergido, Mensaje::Ninguno);
+                    return;
                 }
-                termina(Estado::Convergido, Mensaje::Ninguno);
+                if (rescate()) {
+                    return;
+                }
+                termina(Estado::NoConvergente, Mensaje::JanbuNoConvergente);
                 return;
             }
         }
