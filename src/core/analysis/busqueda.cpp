@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <thread>
+#include <utility>
 
 #include "analysis/bishop.h"
 #include "analysis/comprobaciones.h"
@@ -377,6 +378,47 @@ ResultadoBusqueda BuscarCirculoCritico(const Estudio& e, const OpcionesBusqueda&
         c.circulo = res.circulo;
         res.radio = std::sqrt(RadioCuadrado(c));
     }
+    // The lowest distinct circles: refined ones first (they win ties), then the grid's.
+    {
+        std::vector<SuperficieMenor> todas;
+        auto anadir = [&](float F, float xc, float yc, int pp) {
+            if (!std::isfinite(F)) {
+                return;
+            }
+            SuperficieMenor m;
+            m.F = F;
+            m.circulo.Xc = xc;
+            m.circulo.Yc = yc;
+            m.circulo.PrimerPunto = static_cast<std::int16_t>(pp);
+            todas.push_back(m);
+        };
+        for (const Refinado& r : refinados) {
+            anadir(r.F, r.xc, r.yc, r.pp);
+        }
+        for (long k = 0; k < celdas; ++k) {
+            if (!hecha[static_cast<std::size_t>(k)]) {
+                continue;
+            }
+            for (int q = 0; q < np; ++q) {
+                anadir(factores[static_cast<std::size_t>(k * np + q)], static_cast<float>(caja.x(static_cast<int>(k % caja.nx))),
+                       static_cast<float>(caja.y(static_cast<int>(k / caja.nx))), p0 + q);
+            }
+        }
+        std::stable_sort(todas.begin(), todas.end(),
+                         [](const SuperficieMenor& a, const SuperficieMenor& b) { return a.F < b.F; });
+        for (const SuperficieMenor& m : todas) {
+            if (res.menores.size() >= static_cast<std::size_t>(kMenores)) {
+                break;
+            }
+            const bool repetida = std::any_of(res.menores.begin(), res.menores.end(), [&](const SuperficieMenor& o) {
+                return o.circulo.Xc == m.circulo.Xc && o.circulo.Yc == m.circulo.Yc &&
+                       o.circulo.PrimerPunto == m.circulo.PrimerPunto;
+            });
+            if (!repetida) {
+                res.menores.push_back(m);
+            }
+        }
+    }
     if (!completo || !refinado) {
         res.estado = Estado::Cancelado;
     } else if (res.hallado) {
@@ -682,6 +724,35 @@ ResultadoBusqueda BuscarPoligonalCritica(const Estudio& e, const OpcionesBusqued
     if (res.hallado) {
         res.F = mejor.F;
         res.poligonal.p = puntosDe(e, mejor.f);
+    }
+    // The lowest distinct polylines: refined ones first (they win ties), then the trials'.
+    {
+        std::vector<std::pair<float, const Forma*>> todas;
+        for (const RefinadoPoligonal& r : refinados) {
+            if (std::isfinite(r.F)) {
+                todas.emplace_back(r.F, &r.f);
+            }
+        }
+        for (std::size_t i = 0; i < formas.size(); ++i) {
+            if (hecha[i] && std::isfinite(factores[i])) {
+                todas.emplace_back(factores[i], &formas[i]);
+            }
+        }
+        std::stable_sort(todas.begin(), todas.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [F, f] : todas) {
+            if (res.menores.size() >= static_cast<std::size_t>(kMenores)) {
+                break;
+            }
+            SuperficieMenor m;
+            m.F = F;
+            m.poligonal.p = puntosDe(e, *f);
+            const bool repetida = std::any_of(res.menores.begin(), res.menores.end(),
+                                              [&](const SuperficieMenor& o) { return o.poligonal.p == m.poligonal.p; });
+            if (!repetida) {
+                res.menores.push_back(std::move(m));
+            }
+        }
     }
     if (!completo || !refinado) {
         res.estado = Estado::Cancelado;

@@ -44,6 +44,15 @@ struct OpcionesBusqueda {
     std::function<bool(long hechos, long total)> alAvanzar;
 };
 
+// One of the lowest trial surfaces of a search.
+struct SuperficieMenor {
+    float F = 0.0F;
+    CirculoFalla circulo;  // bishop
+    Polilinea poligonal;   // janbu
+};
+
+inline constexpr int kMenores = 10;  // lowest surfaces kept by a search
+
 struct ResultadoBusqueda {
     // Convergido when a minimum was found; Cancelado when stopped (the best so far is kept, if
     // any was found); SuperficieInvalida when no trial gave a converged positive factor;
@@ -63,6 +72,9 @@ struct ResultadoBusqueda {
     // row by row (index j * nx + i); NaN where no trial converged.
     CajaBusqueda caja;
     std::vector<double> mapa;
+    // The kMenores lowest converged trials (grid and refinement), ascending by factor, each of a
+    // distinct centre and first point (bishop) or polyline (janbu); the first is the minimum.
+    std::vector<SuperficieMenor> menores;
 };
 
 // The default box of centres: x over the ground's extent, y from the ground's highest point

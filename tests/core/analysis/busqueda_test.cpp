@@ -268,5 +268,55 @@ TEST(BusquedaPoligonal, RangesAreKept) {
     EXPECT_LE(r.poligonal.p.back().X, 60.0F);
 }
 
+// The ten lowest surfaces of both searches: ascending from the minimum, distinct, each one
+// recomputed alone converging to the factor given, and the same whatever the threads.
+TEST(BusquedaMenores, TenLowestAscendingDistinctAndConverged) {
+    const Estudio e = acads1a();
+    OpcionesCalculo oc;
+    oc.maxIteraciones = kMaxIteracionesLote;
+    for (const bool circular : {true, false}) {
+        SCOPED_TRACE(circular ? "bishop" : "janbu");
+        OpcionesBusqueda op = circular ? conRejilla(20, 36, 70, 85, 12, 9) : OpcionesBusqueda{};
+        op.hilos = 1;
+        const ResultadoBusqueda r = circular ? BuscarCirculoCritico(e, op) : BuscarPoligonalCritica(e, op);
+        ASSERT_TRUE(r.hallado);
+        ASSERT_EQ(r.menores.size(), static_cast<std::size_t>(kMenores));
+        EXPECT_EQ(r.menores.front().F, r.F);
+        op.hilos = 3;
+        const ResultadoBusqueda otra = circular ? BuscarCirculoCritico(e, op) : BuscarPoligonalCritica(e, op);
+        ASSERT_EQ(otra.menores.size(), r.menores.size());
+        Estudio l = e;
+        for (std::size_t i = 0; i < r.menores.size(); ++i) {
+            const SuperficieMenor& m = r.menores[i];
+            EXPECT_TRUE(mismosBits(otra.menores[i].F, m.F)) << i;
+            if (i > 0) {
+                EXPECT_LE(r.menores[i - 1].F, m.F) << i;
+            }
+            for (std::size_t j = 0; j < i; ++j) {
+                if (circular) {
+                    const CirculoFalla& o = r.menores[j].circulo;
+                    EXPECT_FALSE(o.Xc == m.circulo.Xc && o.Yc == m.circulo.Yc &&
+                                 o.PrimerPunto == m.circulo.PrimerPunto)
+                        << i << " " << j;
+                } else {
+                    EXPECT_NE(r.menores[j].poligonal, m.poligonal) << i << " " << j;
+                }
+            }
+            if (circular) {
+                l.circulo = m.circulo;
+                const ResultadoBishop rb = CalcularFSBishop(l, oc);
+                EXPECT_EQ(rb.estado, Estado::Convergido) << i;
+                EXPECT_EQ(rb.F, m.F) << i;
+            } else {
+                EXPECT_TRUE(PoligonalAdmisible(e, m.poligonal.p)) << i;
+                l.superficies[0].linea = m.poligonal;
+                const ResultadoJanbu rj = CalcularFSJanbu(l, oc);
+                EXPECT_EQ(rj.estado, Estado::Convergido) << i;
+                EXPECT_EQ(rj.F, m.F) << i;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace talud
