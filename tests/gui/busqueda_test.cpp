@@ -2,6 +2,7 @@
 // progress dialog, the minimum made current with the factor the batch search gives, and Esc.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -123,6 +124,93 @@ private slots:
             QCOMPARE(w->F(), r.F);
         }
         QVERIFY(w->Modificado());
+    }
+
+    void deshacerYDiezMenores_data() { minimoComoEnLote_data(); }
+
+    // The search's changes are one step of undo; with "Grabar las diez menores" ticked the
+    // step also appends the ten lowest surfaces (janbu: up to the ten saved surfaces).
+    void deshacerYDiezMenores() {
+        QFETCH(int, programa);
+        const auto prog = static_cast<Programa>(programa);
+        const bool bishop = prog == Programa::Bishop;
+        const QString archivo = copia(QStringLiteral("acads_menores_%1.KSL").arg(programa));
+        auto avisos = std::make_unique<AvisosGuion>();
+        AvisosGuion* guion = avisos.get();
+        auto w = std::make_unique<VentanaPrincipal>(prog, false, m_tmp.filePath(QStringLiteral("um%1").arg(programa)),
+                                                    std::move(avisos));
+        w->resize(900, 650);
+        w->show();
+        QVERIFY(w->AbrirLineaComandos(archivo));
+        QAction* deshacer = w->findChild<QAction*>(QStringLiteral("mnuDeshacer"));
+        QAction* rehacer = w->findChild<QAction*>(QStringLiteral("mnuRehacer"));
+        QVERIFY(deshacer != nullptr && rehacer != nullptr);
+        QCOMPARE(deshacer->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        const Estudio antes = w->estudio();
+        const std::size_t guardadas = bishop ? antes.circulosGuardados.size() : antes.superficies.size() - 1;
+
+        // Without the choice: only the current surface changes, and undo brings the old one back.
+        AceptarDialogo(w.get(), [bishop](DialogoBusqueda* d) {
+            auto* chk = d->findChild<QCheckBox*>(QStringLiteral("chkDiezMenores"));
+            QVERIFY(chk != nullptr && !chk->isChecked());
+            if (bishop) {
+                d->findChild<QSpinBox*>(QStringLiteral("txtNX"))->setValue(8);
+                d->findChild<QSpinBox*>(QStringLiteral("txtNY"))->setValue(8);
+            }
+        });
+        w->findChild<QAction*>(QStringLiteral("mnuBuscarCritica"))->trigger();
+        const Estudio buscado = w->estudio();
+        if (bishop) {
+            QVERIFY(!(buscado.circulo == antes.circulo));
+            QCOMPARE(buscado.circulosGuardados.size(), guardadas);
+        } else {
+            QVERIFY(!(buscado.superficies[0].linea == antes.superficies[0].linea));
+            QCOMPARE(buscado.superficies.size() - 1, guardadas);
+        }
+        QVERIFY(deshacer->isEnabled());
+        deshacer->trigger();
+        QVERIFY(w->estudio().circulo == antes.circulo);
+        QVERIFY(w->estudio().superficies == antes.superficies);
+        QVERIFY(!w->Modificado());
+        QVERIFY(rehacer->isEnabled());
+        rehacer->trigger();
+        QVERIFY(w->estudio().circulo == buscado.circulo);
+        QVERIFY(w->estudio().superficies == buscado.superficies);
+        deshacer->trigger();
+
+        // With the choice: the ten lowest saved in the same step.
+        guion->mensajes.clear();
+        AceptarDialogo(w.get(), [bishop](DialogoBusqueda* d) {
+            if (bishop) {
+                d->findChild<QSpinBox*>(QStringLiteral("txtNX"))->setValue(8);
+                d->findChild<QSpinBox*>(QStringLiteral("txtNY"))->setValue(8);
+            }
+            auto* chk = d->findChild<QCheckBox*>(QStringLiteral("chkDiezMenores"));
+            QCOMPARE(chk->text(), QStringLiteral("Grabar las diez menores"));
+            QTest::mouseClick(chk, Qt::LeftButton);
+            QVERIFY(chk->isChecked());
+        });
+        w->findChild<QAction*>(QStringLiteral("mnuBuscarCritica"))->trigger();
+        const Estudio conMenores = w->estudio();
+        if (bishop) {
+            QVERIFY(conMenores.circulo == buscado.circulo);
+            QCOMPARE(conMenores.circulosGuardados.size(), guardadas + kMenores);
+            // The first appended is the minimum, now also the current circle.
+            QVERIFY(conMenores.circulosGuardados[guardadas] == conMenores.circulo);
+            QVERIFY(guion->mensajes.filter(QStringLiteral("no caben")).isEmpty());
+        } else {
+            const std::size_t caben = std::min<std::size_t>(kMaxSuperficies, guardadas + kMenores);
+            QCOMPARE(conMenores.superficies.size() - 1, caben);
+            QVERIFY(conMenores.superficies[guardadas + 1].linea == conMenores.superficies[0].linea);
+            QCOMPARE(guion->mensajes.filter(QStringLiteral("no caben")).size(), caben < guardadas + kMenores ? 1 : 0);
+        }
+        deshacer->trigger();
+        QVERIFY(w->estudio().circulo == antes.circulo);
+        QCOMPARE(w->estudio().circulosGuardados.size(), antes.circulosGuardados.size());
+        QVERIFY(w->estudio().superficies == antes.superficies);
+        rehacer->trigger();
+        QVERIFY(w->estudio().circulosGuardados == conMenores.circulosGuardados);
+        QVERIFY(w->estudio().superficies == conMenores.superficies);
     }
 
     // Esc on the progress of a long search stops it; the window keeps a converged circle.

@@ -1,5 +1,6 @@
 #include "shell/busqueda_dlg.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QEventLoop>
@@ -76,6 +77,9 @@ DialogoBusqueda::DialogoBusqueda(const Estudio& e, Programa prog, bool ingles, Q
         forma->addRow(Tx(ingles, "Salida hasta X [m]:", "Exit to X [m]:"), m_y1);
         forma->addRow(Tx(ingles, "Vértices:", "Vertices:"), m_vertices);
     }
+    m_menores = new QCheckBox(Tx(ingles, "Grabar las diez menores", "Save the ten lowest"), this);
+    m_menores->setObjectName(QStringLiteral("chkDiezMenores"));
+    forma->addRow(QString(), m_menores);
     auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     botones->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("cmdAceptar"));
     connect(botones, &QDialogButtonBox::accepted, this, [this] {
@@ -90,6 +94,8 @@ DialogoBusqueda::DialogoBusqueda(const Estudio& e, Programa prog, bool ingles, Q
     todo->addLayout(forma);
     todo->addWidget(botones);
 }
+
+bool DialogoBusqueda::grabarMenores() const { return m_menores->isChecked(); }
 
 OpcionesBusqueda DialogoBusqueda::opciones(OpcionesBusqueda base) const {
     if (m_prog == Programa::Bishop) {

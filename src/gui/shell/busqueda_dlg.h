@@ -6,6 +6,7 @@
 
 #include "analysis/busqueda.h"
 
+class QCheckBox;
 class QDoubleSpinBox;
 class QSpinBox;
 class QWidget;
@@ -20,6 +21,8 @@ public:
     DialogoBusqueda(const Estudio& e, Programa prog, bool ingles, QWidget* padre = nullptr);
     // The settings typed; epsilon and threads are left as they come.
     [[nodiscard]] OpcionesBusqueda opciones(OpcionesBusqueda base = {}) const;
+    // The ten lowest surfaces found are to be appended to the saved ones.
+    [[nodiscard]] bool grabarMenores() const;
 
 private:
     Programa m_prog;
@@ -32,6 +35,7 @@ private:
     QSpinBox* m_desde = nullptr;
     QSpinBox* m_hasta = nullptr;
     QSpinBox* m_vertices = nullptr;
+    QCheckBox* m_menores = nullptr;
 };
 
 // Runs the search on a worker thread while a progress dialog keeps the window responsive.

@@ -1,5 +1,7 @@
 // The command "Buscar Superficie Crítica" of the main window: the settings, the search and its
 // minimum made the current surface, whose factor the factor-of-safety command then shows.
+#include <cstddef>
+
 #include "analysis/busqueda.h"
 #include "canvas/lienzo.h"
 #include "geometry/geometria.h"
@@ -40,11 +42,44 @@ void VentanaPrincipal::BuscarSuperficieCritica() {
     } else {
         m_estudio.superficies[0].linea = r.poligonal;
     }
+    // The ten lowest, if asked for, appended to the saved surfaces (janbu: while there is room).
+    std::size_t grabadas = 0;
+    if (dlg.grabarMenores()) {
+        for (std::size_t i = 0; i < r.menores.size(); ++i) {
+            const SuperficieMenor& m = r.menores[i];
+            if (m_prog == Programa::Bishop) {
+                if (static_cast<int>(m_estudio.circulosGuardados.size()) >= kMaxCirculos) {
+                    break;
+                }
+                m_estudio.circulosGuardados.push_back(m.circulo);
+            } else {
+                if (static_cast<int>(m_estudio.superficies.size()) - 1 >= kMaxSuperficies) {
+                    break;
+                }
+                SuperficieFalla s;
+                s.Nombre = (Tx(m_ingles, "Búsqueda ", "Search ") + QString::number(i + 1) + QStringLiteral(" F=") +
+                            QString::number(static_cast<double>(m.F), 'f', 3))
+                               .toStdString();
+                s.linea = m.poligonal;
+                m_estudio.superficies.push_back(std::move(s));
+            }
+            ++grabadas;
+        }
+    }
     m_modificado = true;
+    // The new current surface and the saved ones: one step of undo.
+    cambioEstudio();
     redibujar();
     FactorSeguridad();
     if (m_prog == Programa::Bishop) {
         m_lienzo->setMapa(MapaFS{r.caja, r.mapa, r.circulo.Xc, r.circulo.Yc, r.F}, m_ingles);
+    }
+    if (dlg.grabarMenores() && grabadas < r.menores.size()) {
+        m_avisos->informar(Tx(m_ingles, "Se grabaron ", "Saved ") + QString::number(grabadas) +
+                               Tx(m_ingles, " de las ", " of the ") + QString::number(r.menores.size()) +
+                               Tx(m_ingles, " superficies menores: no caben más superficies de falla.",
+                                  " lowest surfaces: there is no room for more failure surfaces."),
+                           Icono::Advertencia, true);
     }
 }
 
