@@ -168,7 +168,9 @@ private slots:
             QCOMPARE(buscado.superficies.size() - 1, guardadas);
         }
         QVERIFY(deshacer->isEnabled());
-        deshacer->trigger();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(w->estudio().circulo == antes.circulo);
         QVERIFY(w->estudio().superficies == antes.superficies);
         QVERIFY(!w->Modificado());
