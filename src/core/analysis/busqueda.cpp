@@ -21,6 +21,26 @@ namespace talud {
 
 namespace {
 
+// The step of a pattern search: halved when no move lowers the factor; the search ends after
+// at least four halvings once a whole step size gained less than the closing tolerance, or when
+// the step is under a millimetre.
+struct PasoPatron {
+    double hx;
+    double hy;
+    float alInicio;
+    int mitades = 0;
+    // Halves the step after a sweep without improvement; false when the search should end.
+    bool reducir(float F, double epsilon) {
+        ++mitades;
+        const bool poco = static_cast<double>(alInicio - F) < epsilon;
+        alInicio = F;
+        hx *= 0.5;
+        hy *= 0.5;
+        return !((mitades >= 4 && poco) || (hx < 1e-3 && hy < 1e-3));
+    }
+};
+
+
 using Reloj = std::chrono::steady_clock;
 constexpr float kSinFactor = std::numeric_limits<float>::infinity();
 
@@ -140,15 +160,14 @@ Refinado refinar(Estudio& l, float xc, float yc, int pp, float F, double hx, dou
     r.yc = yc;
     r.pp = pp;
     static constexpr int kDir[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-    float alInicioDelPaso = F;
-    int mitades = 0;
+    PasoPatron paso{hx, hy, F};
     for (int vuelta = 0; vuelta < 2000; ++vuelta) {
         float mejorF = r.F;
         float mx = r.xc;
         float my = r.yc;
         for (const auto& d : kDir) {
-            const auto x = static_cast<float>(r.xc + d[0] * hx);
-            const auto y = static_cast<float>(r.yc + d[1] * hy);
+            const auto x = static_cast<float>(r.xc + d[0] * paso.hx);
+            const auto y = static_cast<float>(r.yc + d[1] * paso.hy);
             if (x == r.xc && y == r.yc) {
                 continue;
             }
@@ -165,12 +184,7 @@ Refinado refinar(Estudio& l, float xc, float yc, int pp, float F, double hx, dou
             r.yc = my;
             continue;
         }
-        ++mitades;
-        const bool poco = static_cast<double>(alInicioDelPaso - r.F) < oc.epsilon;
-        alInicioDelPaso = r.F;
-        hx *= 0.5;
-        hy *= 0.5;
-        if ((mitades >= 4 && poco) || (hx < 1e-3 && hy < 1e-3)) {
+        if (!paso.reducir(r.F, oc.epsilon)) {
             break;
         }
     }
@@ -485,8 +499,7 @@ RefinadoPoligonal refinarPoligonal(Estudio& l, const Forma& inicio, float F, con
     RefinadoPoligonal r;
     r.f = inicio;
     r.F = F;
-    float alInicioDelPaso = F;
-    int mitades = 0;
+    PasoPatron paso{hx, hy, F};
     const std::size_t nv = r.f.y.size() + 2;
     for (int vuelta = 0; vuelta < 400; ++vuelta) {
         bool mejoro = false;
@@ -494,11 +507,11 @@ RefinadoPoligonal refinarPoligonal(Estudio& l, const Forma& inicio, float F, con
             for (const double signo : {1.0, -1.0}) {
                 Forma g = r.f;
                 if (v == 0) {
-                    g.xL += signo * hx;
+                    g.xL += signo * paso.hx;
                 } else if (v == 1) {
-                    g.xR += signo * hx;
+                    g.xR += signo * paso.hx;
                 } else {
-                    g.y[v - 2] += signo * hy;
+                    g.y[v - 2] += signo * paso.hy;
                 }
                 const float f = poligonal(l, g, rg, oc, r.c);
                 if (f < r.F) {
@@ -512,12 +525,7 @@ RefinadoPoligonal refinarPoligonal(Estudio& l, const Forma& inicio, float F, con
         if (mejoro) {
             continue;
         }
-        ++mitades;
-        const bool poco = static_cast<double>(alInicioDelPaso - r.F) < oc.epsilon;
-        alInicioDelPaso = r.F;
-        hx *= 0.5;
-        hy *= 0.5;
-        if ((mitades >= 4 && poco) || (hx < 1e-3 && hy < 1e-3)) {
+        if (!paso.reducir(r.F, oc.epsilon)) {
             break;
         }
     }

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/campo_numero.h"
+#include "dialogs/dialogos_simples.h"
 #include "shell/avisos.h"
 #include "shell/textos.h"
 
@@ -18,17 +19,6 @@ namespace talud::gui {
 
 namespace {
 
-QDialogButtonBox* BotonesAceptarCancelar(QDialog* d, bool ingles) {
-    auto* b = new QDialogButtonBox(d);
-    auto* ok = b->addButton(Tx(ingles, "&Aceptar", "&OK"), QDialogButtonBox::AcceptRole);
-    auto* cancelar = b->addButton(Tx(ingles, "&Cancelar", "&Cancel"), QDialogButtonBox::RejectRole);
-    ok->setObjectName(QStringLiteral("Aceptar"));
-    cancelar->setObjectName(QStringLiteral("Cancelar"));
-    ok->setDefault(true);
-    QObject::connect(b, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    QObject::connect(b, &QDialogButtonBox::rejected, d, &QDialog::reject);
-    return b;
-}
 
 void Fijo(QDialog* d) {
     d->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |

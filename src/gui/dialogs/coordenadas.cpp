@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "dialogs/campo_numero.h"
+#include "dialogs/dialogos_simples.h"
 #include "shell/avisos.h"
 #include "shell/textos.h"
 
@@ -22,18 +23,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979;
 
-QDialogButtonBox* BotonesAceptarCancelar(QDialog* d, bool ingles) {
-    auto* b = new QDialogButtonBox(Qt::Vertical, d);
-    auto* ok = b->addButton(Tx(ingles, "&Aceptar", "&OK"), QDialogButtonBox::AcceptRole);
-    auto* cancelar = b->addButton(Tx(ingles, "&Cancelar", "&Cancel"), QDialogButtonBox::RejectRole);
-    ok->setObjectName(QStringLiteral("Aceptar"));
-    cancelar->setObjectName(QStringLiteral("Cancelar"));
-    ok->setDefault(true);
-    ok->setAutoDefault(true);
-    QObject::connect(b, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    QObject::connect(b, &QDialogButtonBox::rejected, d, &QDialog::reject);
-    return b;
-}
 
 void Fijo(QDialog* d) {
     d->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |

@@ -14,20 +14,23 @@
 
 namespace talud::gui {
 
-namespace {
-
-QDialogButtonBox* BotonesDialogo(QDialog* d, bool ingles) {
+QDialogButtonBox* BotonesAceptarCancelar(QDialog* d, bool ingles) {
     auto* b = new QDialogButtonBox(d);
     auto* ok = b->addButton(Tx(ingles, "&Aceptar", "&OK"), QDialogButtonBox::AcceptRole);
     auto* cancelar = b->addButton(Tx(ingles, "&Cancelar", "&Cancel"), QDialogButtonBox::RejectRole);
     ok->setObjectName(QStringLiteral("Aceptar"));
     cancelar->setObjectName(QStringLiteral("Cancelar"));
     ok->setDefault(true);
+    ok->setAutoDefault(true);
     QObject::connect(b, &QDialogButtonBox::accepted, d, &QDialog::accept);
     QObject::connect(b, &QDialogButtonBox::rejected, d, &QDialog::reject);
     d->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     return b;
 }
+
+
+namespace {
+
 
 }  // namespace
 
@@ -55,7 +58,7 @@ PrecisionFrm::PrecisionFrm(Preferencias& pref, Programa prog, bool ingles, QWidg
     g->addWidget(ly, 1, 1);
     g->addWidget(m_x, 2, 0);
     g->addWidget(m_y, 2, 1);
-    g->addWidget(BotonesDialogo(this, ingles), 3, 0, 1, 2);
+    g->addWidget(BotonesAceptarCancelar(this, ingles), 3, 0, 1, 2);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     CentrarFormulario(this);
 }
@@ -87,7 +90,7 @@ FrmEpsilon::FrmEpsilon(Preferencias& pref, bool ingles, Avisos& avisos, QWidget*
     m_texto->setText(FormatoGeneral(pref.epsilon).trimmed());
     v->addWidget(l);
     v->addWidget(m_texto);
-    auto* b = BotonesDialogo(this, ingles);
+    auto* b = BotonesAceptarCancelar(this, ingles);
     for (QAbstractButton* boton : b->buttons()) {
         if (b->buttonRole(boton) == QDialogButtonBox::AcceptRole) {
             boton->setObjectName(QStringLiteral("OKPrint"));
@@ -126,7 +129,7 @@ FrmTitus::FrmTitus(std::array<std::string, 3>& titulos, bool& modificado, bool i
         m_lineas[i]->setMinimumWidth(420);
         v->addWidget(m_lineas[i]);
     }
-    v->addWidget(BotonesDialogo(this, ingles));
+    v->addWidget(BotonesAceptarCancelar(this, ingles));
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     CentrarFormulario(this);
 }

@@ -11,9 +11,14 @@
 #include "model/preferencias.h"
 
 class QCheckBox;
+class QDialog;
+class QDialogButtonBox;
 class QLineEdit;
 
 namespace talud::gui {
+
+// The "&Aceptar" (default) and "&Cancelar" buttons of a modal dialog, wired to accept and reject.
+QDialogButtonBox* BotonesAceptarCancelar(QDialog* d, bool ingles);
 
 class Avisos;
 class CampoNumero;

@@ -908,22 +908,13 @@ void VentanaPrincipal::cambioEstudio(bool marcar) {
     ponerTitulo();
 }
 
-void VentanaPrincipal::Deshacer() {
-    if (m_calculando || !m_historial.deshacer(m_estudio)) {
-        m_avisos->beep();
-        return;
-    }
-    m_modificado = !m_historial.enEstadoGrabado();
-    ocultarPanel();
-    m_editor->ajustarAlEstudio();
-    interfacesCambiadas();
-    redibujar();
-    m_estado->MostrarEstado(m_estudio);
-    cambioEstudio();
-}
+void VentanaPrincipal::Deshacer() { pasoHistorial(true); }
 
-void VentanaPrincipal::Rehacer() {
-    if (m_calculando || !m_historial.rehacer(m_estudio)) {
+void VentanaPrincipal::Rehacer() { pasoHistorial(false); }
+
+void VentanaPrincipal::pasoHistorial(bool atras) {
+    if (m_calculando ||
+        !(atras ? m_historial.deshacer(m_estudio) : m_historial.rehacer(m_estudio))) {
         m_avisos->beep();
         return;
     }

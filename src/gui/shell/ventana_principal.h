@@ -131,6 +131,8 @@ private:
     void mostrarEstado() override;
     void herramientaElegida(int h) override;
     void interfacesCambiadas() override;
+    // Undo (`atras`) or redo one step of the history, and show the study it leaves.
+    void pasoHistorial(bool atras);
     void crearMenusEdicion(QMenu* editar, QMenu* herr, QMenu* ver);
     void trasComando() { cambioEstudio(); }
     void despuesDeCargar();
