@@ -7,6 +7,7 @@
 
 #include "analysis/bishop.h"
 #include "analysis/janbu.h"
+#include "analysis/metodos.h"
 
 namespace talud {
 
@@ -24,6 +25,10 @@ std::string FormatoFS(double v);  // "##0.00 " of the absolute value, with its t
 
 TablaCalculo TablaBishop(const Estudio& e, const ResultadoBishop& r, bool ingles);
 TablaCalculo TablaJanbu(const ResultadoJanbu& r, bool ingles);
+// The table of the ordinary method, Spencer or Morgenstern-Price: per slice the geometry, weight,
+// pore-water force, base normal and shear forces and the interslice normal and shear forces, with
+// the factor (and lambda for the rigorous methods) in its last rows.
+TablaCalculo TablaMetodo(const ResultadoMetodo& r, bool ingles);
 
 // Tab-separated text of a table (rows by lines), for the clipboard and the text export.
 std::string TextoTabulado(const TablaCalculo& t);
