@@ -80,6 +80,7 @@ void VentanaPrincipal::Imprimir() {
     // Nobody can press Esc inside a print job: a surface that does not settle stops at the
     // generous pass limit of unattended runs and prints without a factor.
     ctx.maxIteraciones = kMaxIteracionesLote;
+    ctx.metodo = m_metodo;
     QString error;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const bool ok = ImprimirEstudio(imp, m_estudio, ctx, d.eleccion(), error);

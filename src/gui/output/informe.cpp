@@ -287,7 +287,7 @@ void Trabajo::ImprimirInforme(const std::vector<int>& sfs) {
         if (!guardada.elegir(sfs[i])) {
             continue;
         }
-        const CalculoFS c = CalcularFS(m_e, m_prog, op);
+        const CalculoFS c = CalcularFS(m_e, m_prog, op, m_ctx.metodo);
         if (m_prog == Programa::Bishop) {
             fuente(true);
             texto(QStringLiteral("CENTRO DEL CIRCULO (") + Q(FormatoFixed(m_e.circulo.Xc)) +
@@ -334,12 +334,19 @@ void Trabajo::ImprimirInforme(const std::vector<int>& sfs) {
         regla();
         avanzar();
         fuente(true);
+        // Another method than the program's own is named beside the factor.
+        const QString titulo =
+            QStringLiteral("FACTOR DE SEGURIDAD") +
+            (m_ctx.metodo == Metodo::Propio
+                 ? QString()
+                 : QStringLiteral(" (") + Q(NombreMetodo(m_ctx.metodo, m_prog, false)).toUpper() +
+                       QLatin1Char(')'));
         if (c.estado == Estado::Convergido) {
-            texto(QStringLiteral("FACTOR DE SEGURIDAD = ") + Q(FormatoFS(c.F)), x0() + 0.1);
+            texto(titulo + QStringLiteral(" = ") + Q(FormatoFS(c.F)), x0() + 0.1);
         } else {
             // A surface without a factor says why instead of printing a number.
             QString m = Q(TextoMensaje(c.mensaje, false, c.nombre)).simplified();
-            texto(QStringLiteral("FACTOR DE SEGURIDAD: ") + m, x0() + 0.1);
+            texto(titulo + QStringLiteral(": ") + m, x0() + 0.1);
         }
         fuente(false);
         regla();
@@ -400,7 +407,7 @@ void Trabajo::ImprimirDibujo(const EleccionImpresion& el) {
             if (!guardada.elegir(n)) {
                 continue;
             }
-            const CalculoFS c = CalcularFS(m_e, m_prog, oc);
+            const CalculoFS c = CalcularFS(m_e, m_prog, oc, m_ctx.metodo);
             if (m_prog == Programa::Bishop) {
                 escena.DibujarCirculo(m_e.circulo, false);
             } else {
@@ -442,6 +449,7 @@ void Trabajo::ImprimirTablasSF(const std::vector<int>& sfs) {
     op.prog = m_prog;
     op.ingles = m_ctx.ingles;
     op.epsilon = Opciones(m_ctx).epsilon;
+    op.metodo = m_ctx.metodo;
     op.usuario = m_ctx.usuario;
     op.rutaEstudio = m_ctx.ruta;
     op.fuenteTitulo = Q(m_ctx.pref.fuenteNombre);

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "analysis/metodos.h"
 #include "canvas/escena.h"
 #include "model/estudio.h"
 #include "model/preferencias.h"
@@ -36,6 +37,7 @@ struct ContextoImpresion {
     Preferencias pref;       // margins, font, colour printing, closing tolerance
     OpcionesDibujo dibujo;   // view switches, grid, slices and colours as on the screen
     int maxIteraciones = 0;  // pass limit of the calculations (0: none)
+    Metodo metodo = Metodo::Propio;  // method of the factors and tables
 };
 
 // The print job on `impresora`, already set up (printer or PDF file). Every chosen part begins

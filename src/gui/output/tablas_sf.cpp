@@ -19,7 +19,13 @@ bool TablaActual(Estudio& e, const OpcionesTablasSF& op, TablaCalculo& tabla) {
     oc.epsilon = op.epsilon;
     oc.modoTabla = true;
     oc.maxIteraciones = kMaxIteracionesLote;
-    if (op.prog == Programa::Bishop) {
+    if (op.metodo != Metodo::Propio) {
+        const ResultadoMetodo r = CalcularFSMetodo(e, op.prog, op.metodo, oc);
+        if (!r.convergido()) {
+            return false;
+        }
+        tabla = TablaMetodo(r, op.ingles);
+    } else if (op.prog == Programa::Bishop) {
         const ResultadoBishop r = CalcularFSBishop(e, oc);
         if (!r.convergido()) {
             return false;

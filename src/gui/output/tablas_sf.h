@@ -22,6 +22,7 @@ struct OpcionesTablasSF {
     Programa prog = Programa::Bishop;
     bool ingles = false;
     double epsilon = 0.01;
+    Metodo metodo = Metodo::Propio;
     QString usuario;       // first line of each title block
     QString rutaEstudio;   // last line of each title block
     QString fuenteTitulo = QStringLiteral("Arial");

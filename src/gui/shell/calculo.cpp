@@ -1,7 +1,9 @@
 // The factor of safety of the current failure surface, for the window and the picture export.
 #include "shell/calculo.h"
 
+#include <array>
 #include <cmath>
+#include <cstdio>
 
 #include "analysis/bishop.h"
 #include "analysis/janbu.h"
@@ -9,9 +11,28 @@
 
 namespace talud::gui {
 
-CalculoFS CalcularFS(Estudio& e, Programa prog, const OpcionesCalculo& op) {
+CalculoFS CalcularFS(Estudio& e, Programa prog, const OpcionesCalculo& op, Metodo metodo) {
     CalculoFS c;
-    if (prog == Programa::Bishop) {
+    if (metodo != Metodo::Propio) {
+        const ResultadoMetodo r = CalcularFSMetodo(e, prog, metodo, op);
+        c.estado = r.estado;
+        c.mensaje = r.mensaje;
+        c.nombre = r.nombre;
+        c.F = r.F;
+        c.iteraciones = r.iteraciones;
+        c.conLambda = r.conLambda;
+        c.lambda = r.lambda;
+        c.dibujo.circular = prog == Programa::Bishop;
+        if (c.dibujo.circular) {
+            c.dibujo.xc = e.circulo.Xc;
+            c.dibujo.yc = e.circulo.Yc;
+            c.dibujo.radio = std::sqrt(RadioCuadrado(e));
+        }
+        c.dibujo.secciones = r.secciones;
+        for (const DovelaMetodo& d : r.dovelas) {
+            c.dibujo.dovelas.push_back({d.numero, d.xl, d.xr, d.gl, d.gr, d.bl, d.br});
+        }
+    } else if (prog == Programa::Bishop) {
         const ResultadoBishop r = CalcularFSBishop(e, op);
         c.estado = r.estado;
         c.mensaje = r.mensaje;
@@ -40,6 +61,20 @@ CalculoFS CalcularFS(Estudio& e, Programa prog, const OpcionesCalculo& op) {
         }
     }
     return c;
+}
+
+std::string PrefijoFactor(Programa prog, Metodo metodo, const CalculoFS& c, bool ingles) {
+    std::string s = ingles ? "Security Factor" : "Factor de Seguridad";
+    if (metodo == Metodo::Propio) {
+        return s;
+    }
+    s += " [" + NombreMetodo(metodo, prog, ingles);
+    if (c.conLambda && c.estado == Estado::Convergido) {
+        std::array<char, 32> buf{};
+        std::snprintf(buf.data(), buf.size(), "%.3f", c.lambda);
+        s += ", \xCE\xBB = " + std::string(buf.data());
+    }
+    return s + "]";
 }
 
 }  // namespace talud::gui

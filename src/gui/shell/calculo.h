@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis/mensajes.h"
+#include "analysis/metodos.h"
 #include "analysis/opciones.h"
 #include "canvas/escena.h"
 #include "model/estudio.h"
@@ -17,11 +18,18 @@ struct CalculoFS {
     std::string nombre;  // the soil or interface a message names
     float F = 1.0F;      // last factor computed
     int iteraciones = 0;
+    bool conLambda = false;  // Spencer and Morgenstern-Price: the interslice force scale found
+    double lambda = 0.0;
     DibujoCalculo dibujo;  // sections and slices, for the calculation view
 };
 
-// Runs the analysis of `prog` on the current circle or polyline. Writes only the derived arc
-// fields of the study.
-CalculoFS CalcularFS(Estudio& e, Programa prog, const OpcionesCalculo& op);
+// Runs the analysis of `prog` on the current circle or polyline by method `metodo`. Writes only
+// the derived arc fields of the study.
+CalculoFS CalcularFS(Estudio& e, Programa prog, const OpcionesCalculo& op,
+                     Metodo metodo = Metodo::Propio);
+
+// The panel's caption of a factor: "Factor de Seguridad", naming the method when it is not the
+// program's own, with lambda for the methods that find one.
+std::string PrefijoFactor(Programa prog, Metodo metodo, const CalculoFS& c, bool ingles);
 
 }  // namespace talud::gui

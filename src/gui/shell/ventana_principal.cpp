@@ -1,6 +1,8 @@
 // The main window: menus, life cycle of the study, settings and the factor-of-safety command.
 #include "shell/ventana_principal.h"
 
+#include "model/metodo_preferido.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -126,6 +128,9 @@ VentanaPrincipal::VentanaPrincipal(Programa prog, bool ingles, const QString& di
     }
     m_imprimirColor->setChecked(m_pref.imprimirColor);
     aplicarPreferencias();
+    ElegirMetodo(LeerMetodoPreferido(
+        (m_dirUsuario + QLatin1Char('/') + QString::fromLatin1(NombreArchivoMetodo(prog))).toStdString(),
+        prog));
     m_pistas = std::make_unique<SelectorPistas>(LeerPistas(ArchivoDatos(QStringLiteral("PISTAS.DAT"))));
     m_enlaces = LeerEnlaces(ArchivoDatos(QStringLiteral("PROGRAMA.DAT")));
     findChild<QAction*>(QStringLiteral("mnuWeb"))->setEnabled(UrlWeb(m_enlaces).isValid());
@@ -324,6 +329,7 @@ void VentanaPrincipal::crearMenus() {
     }
 
     crearMenusEdicion(editar, herr, ver);
+    crearMenuMetodo(barra);
 
     QMenu* ayuda = barra->addMenu(Tx(m_ingles, "Ayu&da", "&Help"));
     ayuda->setObjectName(QStringLiteral("mnuAyuda"));
@@ -781,7 +787,7 @@ void VentanaPrincipal::FactorSeguridad() {
     }
     ocultarPanel();
     PanelFS* panel = m_lienzo->panel();
-    const QString prefijo = Tx(m_ingles, "Factor de Seguridad", "Security Factor");
+    QString prefijo = Q(PrefijoFactor(m_prog, m_metodo, CalculoFS{}, m_ingles));
     const int herrFS = herramienta::FactorSeguridad(m_prog);
     bool empezado = false;
     OpcionesCalculo op;
@@ -803,7 +809,8 @@ void VentanaPrincipal::FactorSeguridad() {
     m_lienzo->setCalculando(true);
     qApp->installEventFilter(this);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    CalculoFS calculo = CalcularFS(m_estudio, m_prog, op);
+    CalculoFS calculo = CalcularFS(m_estudio, m_prog, op, m_metodo);
+    prefijo = Q(PrefijoFactor(m_prog, m_metodo, calculo, m_ingles));
     const Estado estado = calculo.estado;
     const Mensaje mensaje = calculo.mensaje;
     const std::string& nombre = calculo.nombre;

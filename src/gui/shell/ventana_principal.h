@@ -10,6 +10,7 @@
 #include "canvas/deshacer.h"
 #include "canvas/escena.h"
 #include "canvas/herramientas.h"
+#include "analysis/metodos.h"
 #include "model/estudio.h"
 #include "model/preferencias.h"
 #include "shell/enlaces.h"
@@ -54,6 +55,10 @@ public:
     // `mnuTablaCalculo` (Ctrl+B): the calculation table of the current failure surface.
     void MostrarTablaCalculo();
     void BuscarSuperficieCritica();
+    // "&Método": the method of "Factor de Seguridad" and of the calculation table, kept in the
+    // settings (ventana_metodo.cpp).
+    void ElegirMetodo(Metodo m);
+    [[nodiscard]] Metodo metodo() const { return m_metodo; }
     void CopiarDibujo();
     void AcercaDe();
     // Output commands (output/comandos_salida.cpp): "&Imprimir", "E&xportar DXF" and the margins.
@@ -153,6 +158,7 @@ private:
     bool grabarEn(const QString& archivo);
     QString resolverArchivo(const QString& ruta) const;
     void crearMenuAyuda(QMenu* ayuda);
+    void crearMenuMetodo(QMenuBar* barra);
     void leerEsquema();
 
     Programa m_prog;
@@ -193,6 +199,8 @@ private:
     std::unique_ptr<SelectorPistas> m_pistas;
     Enlaces m_enlaces;
     bool m_activado = false;
+    Metodo m_metodo = Metodo::Propio;
+    std::vector<std::pair<Metodo, QAction*>> m_accionesMetodo;
 };
 
 }  // namespace talud::gui

@@ -75,7 +75,16 @@ void VentanaPrincipal::MostrarTablaCalculo() {
     Mensaje mensaje = Mensaje::Ninguno;
     std::string nombre;
     bool mostrar = false;
-    if (m_prog == Programa::Bishop) {
+    if (m_metodo != Metodo::Propio) {
+        const ResultadoMetodo r = CalcularFSMetodo(m_estudio, m_prog, m_metodo, op);
+        estado = r.estado;
+        mensaje = r.mensaje;
+        nombre = r.nombre;
+        mostrar = r.convergido();
+        if (mostrar) {
+            tabla = TablaMetodo(r, m_ingles);
+        }
+    } else if (m_prog == Programa::Bishop) {
         const ResultadoBishop r = CalcularFSBishop(m_estudio, op);
         estado = r.estado;
         mensaje = r.mensaje;

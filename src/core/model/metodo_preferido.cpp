@@ -1,0 +1,49 @@
+// The user's method of "Factor de Seguridad", kept between runs.
+#include "model/metodo_preferido.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "model/archivo.h"
+
+namespace talud {
+
+namespace {
+
+std::string Recortado(const std::string& s) {
+    const auto a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos) {
+        return {};
+    }
+    const auto b = s.find_last_not_of(" \t\r\n");
+    return s.substr(a, b - a + 1);
+}
+
+}  // namespace
+
+const char* NombreArchivoMetodo(Programa prog) {
+    return prog == Programa::Janbu ? "JANBUM.INI" : "BISHOPM.INI";
+}
+
+Metodo LeerMetodoPreferido(const std::string& archivo, Programa prog) {
+    std::ifstream in(archivo, std::ios::binary);
+    std::string linea;
+    while (in && std::getline(in, linea)) {
+        const auto igual = linea.find('=');
+        if (igual == std::string::npos || Recortado(linea.substr(0, igual)) != "Metodo") {
+            continue;
+        }
+        Metodo m = Metodo::Propio;
+        if (MetodoDeClave(Recortado(linea.substr(igual + 1)), prog, m)) {
+            return m;
+        }
+        break;
+    }
+    return Metodo::Propio;
+}
+
+bool GrabarMetodoPreferido(const std::string& archivo, Programa prog, Metodo m) {
+    return EscribirArchivoAtomico(archivo, std::string("Metodo = ") + ClaveMetodo(m, prog) + "\r\n");
+}
+
+}  // namespace talud
