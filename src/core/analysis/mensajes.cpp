@@ -85,6 +85,23 @@ std::string TextoMensaje(Mensaje m, bool ingles, const std::string& nombre) {
                         "modelo";
     case Mensaje::Cancelado:
         return ingles ? "Calculation stopped" : "Cálculo interrumpido";
+    case Mensaje::SinLambda:
+        return ingles ? "No λ between -1.5 and 1.5 satisfies both force and moment equilibrium: "
+                        "choose another similar failure surface"
+                      : "No existe λ entre -1.5 y 1.5 con equilibrio de fuerzas y de momentos: "
+                        "elija otra superficie de falla similar";
+    case Mensaje::DenominadorNoPositivo:
+        return ingles ? "A slice gives a base normal force with a denominator that is not positive "
+                        "(m alpha <= 0): the Security Factor cannot be computed for this failure "
+                        "surface"
+                      : "Una dovela da una fuerza normal en la base con denominador no positivo "
+                        "(m alfa <= 0): no se puede calcular el Factor de Seguridad de esta "
+                        "superficie de falla";
+    case Mensaje::FactorNoPositivo:
+        return ingles ? "The Security Factor found is not positive: the failure surface does not "
+                        "define a sliding mass for this method"
+                      : "El Factor de Seguridad hallado no es positivo: la superficie de falla no "
+                        "define una masa deslizante para este método";
     }
     return {};
 }

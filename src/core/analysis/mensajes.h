@@ -36,6 +36,9 @@ enum class Mensaje {
     DenominadorNulo,          // a zero m-alpha or n-alpha
     ValorNoFinito,            // a non-finite value arose
     Cancelado,                // stopped by the user
+    SinLambda,                // no interslice scale gives both force and moment equilibrium
+    DenominadorNoPositivo,    // a base normal force's denominator is not positive
+    FactorNoPositivo,         // the factor found is zero or negative
 };
 
 // The text of a message in the program's language. `nombre` completes the messages that name

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/bishop.h"
 #include "analysis/dovelas.h"
+#include "analysis/janbu.h"
 #include "analysis/mensajes.h"
 #include "analysis/opciones.h"
 #include "model/estudio.h"
@@ -50,6 +52,7 @@ struct DovelaMetodo {
 
 struct ResultadoMetodo {
     Metodo metodo = Metodo::Propio;
+    Programa programa = Programa::Bishop;
     Estado estado = Estado::FaltanDatos;
     Mensaje mensaje = Mensaje::Ninguno;
     std::string nombre;  // the soil or interface a message names
@@ -68,5 +71,79 @@ struct ResultadoMetodo {
 // same checks and slicing as the program's own method. Propio runs the program's own method.
 // Writes only the derived arc fields of the study.
 ResultadoMetodo CalcularFSMetodo(Estudio& e, Programa prog, Metodo m, const OpcionesCalculo& op);
+
+// ---------------------------------------------------------------------------------------------
+// The slices as forces, common to every method. Coordinates in metres, forces in Ton per metre
+// of section; x to the right, y upwards. The slopes of both programs face left: the mass slides
+// towards -x, a base inclination alpha > 0 (base rising to the right) drives it.
+
+// A force on a slice other than its weight, its base forces and the interslice forces: fx
+// positive towards +x, fy positive upwards, applied at (x, y).
+struct FuerzaExterna {
+    int dovela = 0;  // 0-based index of the slice it acts on
+    double fx = 0.0, fy = 0.0;
+    double x = 0.0, y = 0.0;
+};
+
+// One slice with its straight base from (xl, bl) to (xr, br).
+struct DovelaFuerzas {
+    int numero = 0;
+    double xl = 0, xr = 0;
+    double gl = 0, gr = 0;
+    double bl = 0, br = 0;
+    double alpha = 0;  // base inclination [rad], positive rising to the right
+    double W = 0;   // weight including vertical loads [Ton], down through x = xW
+    double xW = 0;
+    double U = 0;   // pore-water force on the base, normal to it (pressure times base length)
+    double c = 0;   // base cohesion [T/m2]
+    double tanPhi = 0;
+};
+
+struct CorteMetodo {
+    std::vector<Seccion> secciones;
+    std::vector<DovelaFuerzas> dovelas;          // left to right, contiguous
+    std::vector<FuerzaExterna> externas;          // seismic, reservoir, reinforcement, loads
+    double xm = 0.0, ym = 0.0;                    // the default moment point
+};
+
+// The forces of the slices of a circle as `bishop` models them: seismic force kh W on the base,
+// reservoir water normal to the top, reinforcement strength at its layer where the arc crosses it.
+CorteMetodo FuerzasBishop(const Estudio& e, const CorteBishop& corte);
+
+// The forces of the slices of a polyline as `janbu` models them (horizontal loads included).
+// Moments are taken about the centre of the circle through the surface's ends and its lowest
+// point, or above the middle of its chord where those points are collinear.
+CorteMetodo FuerzasJanbu(const Estudio& e, const ResultadoJanbu& r);
+
+// The interslice force function of a method at abscissa x on a mass from xA to xB: 1 (Spencer),
+// sin(pi (x - xA) / (xB - xA)) (Morgenstern-Price), 0 (ordinary and any other).
+double FuncionEntreDovelas(Metodo m, double x, double xA, double xB);
+
+// Factors of the general limit-equilibrium formulation at interslice scale lambda (X = lambda
+// f(x) E): Fm from moment equilibrium about (xo, yo), Ff from horizontal force equilibrium, each
+// iterated until it reproduces itself within `tolerancia`, the base normal force of each slice
+// from its vertical equilibrium with the interslice shear. `valido` false (with the reason in
+// `mensaje`) when a factor does not settle, a denominator is not positive or a value is not finite.
+struct FactoresLambda {
+    bool valido = false;
+    Mensaje mensaje = Mensaje::Ninguno;
+    double Fm = 0.0, Ff = 0.0;
+    int pasadas = 0;  // passes over the slices
+};
+FactoresLambda FactoresEquilibrio(const CorteMetodo& c, Metodo m, double lambda, double xo,
+                                  double yo, double tolerancia, double Fm0 = 1.0, double Ff0 = 1.0);
+
+// Solves method `m` (not Propio) on the slices, moments about (xo, yo). Fills every field of the
+// result but the sections.
+ResultadoMetodo ResolverMetodo(const CorteMetodo& c, Metodo m, const OpcionesCalculo& op,
+                               double xo, double yo);
+
+// As CalcularFSMetodo, moments about (xo, yo) instead of the method's own point.
+ResultadoMetodo CalcularFSMetodo(Estudio& e, Programa prog, Metodo m, const OpcionesCalculo& op,
+                                 double xo, double yo);
+
+// The range of lambda the rigorous methods search for the solution.
+inline constexpr double kLambdaMinimo = -1.5;
+inline constexpr double kLambdaMaximo = 1.5;
 
 }  // namespace talud
