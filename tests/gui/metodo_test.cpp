@@ -93,6 +93,7 @@ private slots:
                      prog == Programa::Bishop ? QStringLiteral("Bishop Simplificado")
                                               : QStringLiteral("Janbu Generalizado"));
             QVERIFY(w->AbrirLineaComandos(kACADS));
+            QVERIFY(QTest::qWaitForWindowActive(w.get()));
             // The program's own factor first: the panel then names no method.
             QTest::keyClick(w.get(), Qt::Key_K, Qt::ControlModifier);
             QVERIFY(w->lienzo()->panel()->isVisible());
@@ -137,6 +138,7 @@ private slots:
         // Choosing the program's own method again brings back the program's own factor.
         Accion(*w2, "mnuMetodoPropio")->trigger();
         QVERIFY(w2->AbrirLineaComandos(kACADS));
+        QVERIFY(QTest::qWaitForWindowActive(w2.get()));
         QTest::keyClick(w2.get(), Qt::Key_K, Qt::ControlModifier);
         QVERIFY(!w2->lienzo()->panel()->texto().contains(QStringLiteral("[")));
         w2->close();
@@ -174,7 +176,7 @@ private slots:
         espera.stop();
         QVERIFY(visto);
         QVERIFY(celdas.contains(QStringLiteral("Morgenstern-Price")));
-        QVERIFY2(celdas.filter(QStringLiteral("λ")).size() >= 1, qPrintable(celdas.join('|')));
+        QVERIFY2(celdas.contains(QStringLiteral("Lambda")), qPrintable(celdas.join('|')));
         w->close();
     }
 };

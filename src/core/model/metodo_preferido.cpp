@@ -1,6 +1,7 @@
 // The user's method of "Factor de Seguridad", kept between runs.
 #include "model/metodo_preferido.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -43,6 +44,12 @@ Metodo LeerMetodoPreferido(const std::string& archivo, Programa prog) {
 }
 
 bool GrabarMetodoPreferido(const std::string& archivo, Programa prog, Metodo m) {
+    // The user's settings folder may not exist yet on a first run.
+    const std::filesystem::path destino(archivo);
+    std::error_code ec;
+    if (destino.has_parent_path()) {
+        std::filesystem::create_directories(destino.parent_path(), ec);
+    }
     return EscribirArchivoAtomico(archivo, std::string("Metodo = ") + ClaveMetodo(m, prog) + "\r\n");
 }
 

@@ -15,7 +15,7 @@ const char* NombreArchivoMetodo(Programa prog);
 // no method of this program.
 Metodo LeerMetodoPreferido(const std::string& archivo, Programa prog);
 
-// Writes "Metodo = <name>" through a temporary file renamed over `archivo`.
+// Writes "Metodo = <name>" through a temporary file renamed over `archivo`, creating its folder.
 bool GrabarMetodoPreferido(const std::string& archivo, Programa prog, Metodo m);
 
 }  // namespace talud

@@ -778,6 +778,11 @@ void VentanaPrincipal::mostrarMensajeCalculo(Mensaje m, const std::string& nombr
     case Mensaje::ValorNoFinito:
         m_avisos->informar(texto, Icono::Advertencia, true);
         return;
+    case Mensaje::SinLambda:
+    case Mensaje::DenominadorNoPositivo:
+    case Mensaje::FactorNoPositivo:
+        m_avisos->informar(texto, Icono::Informacion, false, tituloCalculo);
+        return;
     }
 }
 
