@@ -94,6 +94,7 @@ struct DovelaFuerzas {
     double alpha = 0;  // base inclination [rad], positive rising to the right
     double W = 0;   // weight including vertical loads [Ton], down through x = xW
     double xW = 0;
+    double xb = 0, yb = 0;  // point of the base where its normal and shear forces act
     double U = 0;   // pore-water force on the base, normal to it (pressure times base length)
     double c = 0;   // base cohesion [T/m2]
     double tanPhi = 0;
@@ -106,11 +107,14 @@ struct CorteMetodo {
     double xm = 0.0, ym = 0.0;                    // the default moment point
 };
 
-// The forces of the slices of a circle as `bishop` models them: seismic force kh W on the base,
-// reservoir water normal to the top, reinforcement strength at its layer where the arc crosses it.
+// The forces of the slices of a circle as `bishop` models them: the base forces on the arc where
+// its tangent is parallel to the slice's chord, the weight on the vertical through that point,
+// the seismic force kh W there too, reservoir water normal to the top, reinforcement strength at
+// its layer where the arc crosses it. Moments are taken about the centre.
 CorteMetodo FuerzasBishop(const Estudio& e, const CorteBishop& corte);
 
-// The forces of the slices of a polyline as `janbu` models them (horizontal loads included).
+// The forces of the slices of a polyline as `janbu` models them (horizontal loads included),
+// the base forces at the middle of each base, the weight at mid-width.
 // Moments are taken about the centre of the circle through the surface's ends and its lowest
 // point, or above the middle of its chord where those points are collinear.
 CorteMetodo FuerzasJanbu(const Estudio& e, const ResultadoJanbu& r);

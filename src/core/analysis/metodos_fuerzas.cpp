@@ -69,8 +69,8 @@ Datos Preparar(const CorteMetodo& c, Metodo m, double xo, double yo) {
         b.tanPhi = s.tanPhi;
         b.cl = s.c * l;
         b.k1 = b.cl - s.U * s.tanPhi;
-        const double xm = (s.xl + s.xr) / 2.0 - xo;
-        const double ym = (s.bl + s.br) / 2.0 - yo;
+        const double xm = s.xb - xo;
+        const double ym = s.yb - yo;
         b.fN = xm * b.cosA + ym * b.sinA;
         b.fS = xm * b.sinA - ym * b.cosA;
         b.D0 = s.W * (s.xW - xo);
