@@ -141,7 +141,7 @@ CorteMetodo FuerzasBishop(const Estudio& e, const CorteBishop& corte) {
                                        });
                 if (it != corte.dovelas.end()) {
                     c.externas.push_back(FuerzaExterna{
-                        static_cast<int>(it - corte.dovelas.begin()), T, 0.0, xc, capa.Y});
+                        static_cast<int>(it - corte.dovelas.begin()), T, 0.0, xc, capa.Y, true});
                     break;
                 }
             }

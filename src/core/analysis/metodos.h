@@ -83,6 +83,9 @@ struct FuerzaExterna {
     int dovela = 0;  // 0-based index of the slice it acts on
     double fx = 0.0, fy = 0.0;
     double x = 0.0, y = 0.0;
+    // A strength mobilised by the factor as the soil's is (the force acting is (fx, fy) / F):
+    // the reinforcement of `bishop`, which adds its moment to the resisting ones.
+    bool movilizada = false;
 };
 
 // One slice with its straight base from (xl, bl) to (xr, br).
@@ -110,11 +113,14 @@ struct CorteMetodo {
 // The forces of the slices of a circle as `bishop` models them: the base forces on the arc where
 // its tangent is parallel to the slice's chord, the weight on the vertical through that point,
 // the seismic force kh W there too, reservoir water normal to the top, reinforcement strength at
-// its layer where the arc crosses it. Moments are taken about the centre.
+// its layer where the arc crosses it, mobilised by the factor. Moments are taken about the
+// centre. (Simplified Bishop counts the reservoir water by its moment alone, and mobilises it by
+// the factor; here it is a load on the slice, so that Fm at lambda = 0 is his factor when there
+// is no reservoir.)
 CorteMetodo FuerzasBishop(const Estudio& e, const CorteBishop& corte);
 
-// The forces of the slices of a polyline as `janbu` models them (horizontal loads included),
-// the base forces at the middle of each base, the weight at mid-width.
+// The forces of the slices of a polyline as `janbu` models them (horizontal loads included, the
+// reinforcement as a force), the base forces at the middle of each base, the weight at mid-width.
 // Moments are taken about the centre of the circle through the surface's ends and its lowest
 // point, or above the middle of its chord where those points are collinear.
 CorteMetodo FuerzasJanbu(const Estudio& e, const ResultadoJanbu& r);

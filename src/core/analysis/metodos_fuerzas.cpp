@@ -40,6 +40,8 @@ struct Base {
     double fN = 0;      // moment of a unit base normal force (anticlockwise)
     double fS = 0;      // moment of a unit base shear force (anticlockwise)
     double D0 = 0;      // clockwise moment of the weight and the external forces
+    // The parts of V, Hx and D0 from strengths mobilised by the factor, times F.
+    double VF = 0, HxF = 0, D0F = 0;
     double fR = 0;      // interslice function at the right edge (0 at the far end)
 };
 
@@ -81,12 +83,20 @@ Datos Preparar(const CorteMetodo& c, Metodo m, double xo, double yo) {
             continue;
         }
         Base& b = d.b[static_cast<std::size_t>(f.dovela)];
-        b.V -= f.fy;
-        b.Hx += f.fx;
-        b.D0 -= (f.x - xo) * f.fy - (f.y - yo) * f.fx;
+        const double M = (f.x - xo) * f.fy - (f.y - yo) * f.fx;
+        if (f.movilizada) {
+            b.VF -= f.fy;
+            b.HxF += f.fx;
+            b.D0F -= M;
+        } else {
+            b.V -= f.fy;
+            b.Hx += f.fx;
+            b.D0 -= M;
+        }
     }
     for (const Base& b : d.b) {
-        for (double v : {b.sinA, b.cosA, b.V, b.Hx, b.k1, b.tanPhi, b.fN, b.fS, b.D0, b.fR}) {
+        for (double v : {b.sinA, b.cosA, b.V, b.Hx, b.k1, b.tanPhi, b.fN, b.fS, b.D0, b.fR, b.VF,
+                         b.HxF, b.D0F}) {
             d.finito = d.finito && Finito(v);
         }
     }
@@ -118,8 +128,10 @@ bool Marchar(const Datos& d, double F, double lambda, Pasada& p, Fuerzas* f = nu
     const double invF = 1.0 / F;
     for (std::size_t i = 0; i < d.b.size(); ++i) {
         const Base& b = d.b[i];
+        const double Hx = b.Hx + b.HxF * invF;
+        const double V = b.V + b.VF * invF;
         const double a = -b.sinA + b.tanPhi * b.cosA * invF;
-        const double C = b.Hx + b.k1 * b.cosA * invF;
+        const double C = Hx + b.k1 * b.cosA * invF;
         const double lf = lambda * b.fR;
         const double den = b.cosA + b.sinA * b.tanPhi * invF - lf * a;
         if (!(den > kDenominadorMinimo)) {
@@ -127,15 +139,15 @@ bool Marchar(const Datos& d, double F, double lambda, Pasada& p, Fuerzas* f = nu
             return false;
         }
         const double q = 1.0 / den;
-        const double A = (b.V + lf * C - b.k1 * b.sinA * invF) * q;
+        const double A = (V + lf * C - b.k1 * b.sinA * invF) * q;
         const double B = (lf - lfL) * q;
         const double N = A + B * E;
         const double ER = E + C + a * N;
         const double S = b.k1 + N * b.tanPhi;  // F times the mobilised shear
         resM += S * b.fS;
-        motM += b.D0 - N * b.fN;
+        motM += b.D0 + b.D0F * invF - N * b.fN;
         resF += S * b.cosA;
-        motF += N * b.sinA - b.Hx;
+        motF += N * b.sinA - Hx;
         if (f != nullptr) {
             f->N[i] = N;
             f->EL[i] = E;
@@ -312,8 +324,9 @@ void LlenarDovelas(const CorteMetodo& c, const Datos& d, const Fuerzas* f, doubl
 }
 
 // The ordinary method: each base normal force from the forces on its own slice resolved normal
-// to the base, no interslice forces; the factor from moment equilibrium.
-void ResolverOrdinario(const CorteMetodo& c, const Datos& d, ResultadoMetodo& r) {
+// to the base, no interslice forces; the factor from moment equilibrium. Where a strength is
+// mobilised by the factor the factor is iterated until it reproduces itself within `tol`.
+void ResolverOrdinario(const CorteMetodo& c, const Datos& d, double tol, ResultadoMetodo& r) {
     const std::size_t n = d.b.size();
     Fuerzas f;
     f.N.resize(n);
@@ -321,42 +334,60 @@ void ResolverOrdinario(const CorteMetodo& c, const Datos& d, ResultadoMetodo& r)
     f.ER.assign(n, 0.0);
     f.XL.assign(n, 0.0);
     f.XR.assign(n, 0.0);
-    double resM = 0.0;
-    double motM = 0.0;
-    double resF = 0.0;
-    double motF = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Base& b = d.b[i];
-        const double N = b.V * b.cosA + b.Hx * b.sinA;
-        f.N[i] = N;
-        const double S = b.k1 + N * b.tanPhi;
-        resM += S * b.fS;
-        motM += b.D0 - N * b.fN;
-        resF += S * b.cosA;
-        motF += N * b.sinA - b.Hx;
+    const bool movilizada = std::any_of(d.b.begin(), d.b.end(), [](const Base& b) {
+        return b.VF != 0.0 || b.HxF != 0.0 || b.D0F != 0.0;
+    });
+    auto termina = [&r](Estado es, Mensaje me) {
+        r.estado = es;
+        r.mensaje = me;
+    };
+    double F = 1.0;
+    r.iteraciones = 0;
+    for (;;) {
+        const double invF = 1.0 / F;
+        double resM = 0.0;
+        double motM = 0.0;
+        double resF = 0.0;
+        double motF = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Base& b = d.b[i];
+            const double Hx = b.Hx + b.HxF * invF;
+            const double N = (b.V + b.VF * invF) * b.cosA + Hx * b.sinA;
+            f.N[i] = N;
+            const double S = b.k1 + N * b.tanPhi;
+            resM += S * b.fS;
+            motM += b.D0 + b.D0F * invF - N * b.fN;
+            resF += S * b.cosA;
+            motF += N * b.sinA - Hx;
+        }
+        ++r.iteraciones;
+        if (!Finito(resM) || !Finito(motM)) {
+            termina(Estado::NoConvergente, Mensaje::ValorNoFinito);
+            return;
+        }
+        if (motM == 0.0) {
+            termina(Estado::NoConvergente, Mensaje::SumaMotoraNula);
+            return;
+        }
+        const double Fn = resM / motM;
+        r.Fm = Fn;
+        r.Ff = motF != 0.0 ? resF / motF : std::numeric_limits<double>::quiet_NaN();
+        r.F = static_cast<float>(Fn);
+        if (!(Fn > 0.0) || !Finito(Fn)) {
+            termina(Estado::NoConvergente, Mensaje::FactorNoPositivo);
+            return;
+        }
+        if (!movilizada || std::fabs(Fn - F) <= tol) {
+            break;
+        }
+        if (r.iteraciones >= kMaxPasadasFactor) {
+            termina(Estado::NoConvergente, Mensaje::SinConvergencia);
+            return;
+        }
+        F = Fn;
     }
-    r.iteraciones = 1;
-    if (!Finito(resM) || !Finito(motM)) {
-        r.estado = Estado::NoConvergente;
-        r.mensaje = Mensaje::ValorNoFinito;
-        return;
-    }
-    if (motM == 0.0) {
-        r.estado = Estado::NoConvergente;
-        r.mensaje = Mensaje::SumaMotoraNula;
-        return;
-    }
-    r.Fm = resM / motM;
-    r.Ff = motF != 0.0 ? resF / motF : std::numeric_limits<double>::quiet_NaN();
-    r.F = static_cast<float>(r.Fm);
     LlenarDovelas(c, d, &f, r.Fm, r);
-    if (!(r.Fm > 0.0) || !Finito(r.Fm)) {
-        r.estado = Estado::NoConvergente;
-        r.mensaje = Mensaje::FactorNoPositivo;
-        return;
-    }
-    r.estado = Estado::Convergido;
-    r.mensaje = Mensaje::Ninguno;
+    termina(Estado::Convergido, Mensaje::Ninguno);
 }
 
 // Brent's method on h(lambda) = Ff - Fm within a bracket [a, b] whose ends differ in sign.
@@ -800,7 +831,7 @@ ResultadoMetodo ResolverMetodo(const CorteMetodo& c, Metodo m, const OpcionesCal
     }
     switch (m) {
     case Metodo::Ordinario:
-        ResolverOrdinario(c, d, r);
+        ResolverOrdinario(c, d, std::max(1e-4 * (op.epsilon > 0.0 ? op.epsilon : 0.01), 1e-12), r);
         break;
     case Metodo::Spencer:
     case Metodo::MorgensternPrice:

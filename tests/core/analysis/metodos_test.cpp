@@ -172,6 +172,102 @@ TEST(MetodosDerivacion, SuperficiePlanaTieneSuFactorDeCuna) {
     }
 }
 
+// A slope facing left (toe ground y = 0 up to x = 0, face 1:2 up to the crest at (20, 10)) with
+// every force the programs model: a water table, the reservoir at 3 m over the toe, 10 % seismic
+// coefficient, a point load and a strip load on the crest, a horizontal load inside the mass,
+// and two reinforcement layers that the surfaces below cross.
+Estudio conTodasLasFuerzas() {
+    Estudio e;
+    e.ejes = Ejes{-20, -10, 70, 40, 5, 5, 0};
+    e.superficie.p = {{-10, 0}, {0, 0}, {20, 10}, {40, 10}};
+    e.nivelFreatico.p = {{-10, 2}, {10, 3}, {40, 6}};
+    e.suelos[0].PesoEspecifico = 2.0F;
+    e.suelos[0].Cohesion = 1.0F;
+    e.suelos[0].AnguloFriccion = 30.0F;
+    e.anchoDovela = 0.5F;
+    e.nivelEmbalse = 3.0F;
+    e.pesoEspecificoFluido = 1.0F;
+    e.aceleracionHorizontal = 10.0F;
+    e.cargasConcentradas.push_back({24, 10, 5});
+    e.cargasDistribuidas.push_back({21, 10, 2, 4});
+    e.cargasHorizontales.push_back({22.5F, 8, 1.5F});
+    e.geotextil = Geotextil{"Malla", 2.0F};
+    e.capasGeotextil.push_back({5, 30, 0});
+    e.capasGeotextil.push_back({8, 30, 0});
+    CalcularLongitudGeotextiles(e);
+    e.superficieActual().linea.p = {{-4, 1}, {0, -1}, {20, 4}, {30, 12}};
+    e.circulo = CirculoFalla{12, 26, 2};  // enters at the toe (0, 0)
+    return e;
+}
+
+int cuenta(const CorteMetodo& c, bool horizontal) {
+    int n = 0;
+    for (const FuerzaExterna& f : c.externas) {
+        n += (horizontal ? f.fx != 0.0 && f.fy == 0.0 : f.fy != 0.0) ? 1 : 0;
+    }
+    return n;
+}
+
+TEST(MetodosDerivacion, FuerzasDeJanbuSinCortanteDanSuPasadaInicial) {
+    // The generalised procedure's initial pass (no interslice shear) is horizontal force
+    // equilibrium of slices whose base normal force comes from vertical equilibrium: Ff(0) of
+    // the same slices described as forces, whatever the loads on them.
+    const Estudio e = conTodasLasFuerzas();
+    OpcionesCalculo op = opciones(1e-9);
+    op.modoTabla = true;
+    const ResultadoJanbu j = CalcularFSJanbu(e, op);
+    ASSERT_FALSE(j.iteraciones.empty());
+    const CorteMetodo c = FuerzasJanbu(e, j);
+    ASSERT_EQ(c.dovelas.size(), j.dovelas.size());
+    // Every kind of force is there: reservoir (inclined), seismic, horizontal load, reinforcement.
+    EXPECT_GT(cuenta(c, false), 0);
+    EXPECT_GT(cuenta(c, true), static_cast<int>(c.dovelas.size()) + 2);
+    const FactoresLambda f = FactoresEquilibrio(c, Metodo::Spencer, 0.0, c.xm, c.ym, 1e-12);
+    ASSERT_TRUE(f.valido) << TextoMensaje(f.mensaje, true);
+    EXPECT_NEAR(f.Ff, j.iteraciones[0].F, 1e-6 * f.Ff);
+    // Without the reinforcement, seismic and reservoir terms the factor moves: they count.
+    Estudio sin = e;
+    sin.geotextil.TensionUltima = 0;
+    sin.aceleracionHorizontal = 0;
+    sin.nivelEmbalse = 0;
+    const ResultadoJanbu j2 = CalcularFSJanbu(sin, op);
+    const FactoresLambda f2 =
+        FactoresEquilibrio(FuerzasJanbu(sin, j2), Metodo::Spencer, 0.0, c.xm, c.ym, 1e-12);
+    EXPECT_NEAR(f2.Ff, j2.iteraciones[0].F, 1e-6 * f2.Ff);
+    EXPECT_GT(std::fabs(f2.Ff - f.Ff), 0.01);
+}
+
+TEST(MetodosDerivacion, FuerzasDeBishopConLambdaCeroDanSuFactor) {
+    // On a circle Fm(0) is simplified Bishop's equation with every term: the seismic force on
+    // the base, the reinforcement about the centre, the water, the loads. The reservoir water is
+    // the exception: Bishop counts only its moment, the forces also its push on the base.
+    Estudio e = conTodasLasFuerzas();
+    e.nivelEmbalse = 0;
+    ASSERT_TRUE(ArcoFalla(e));
+    const CorteBishop corte = CalcularDovelas(e);
+    double gt = 0.0;
+    for (const DovelaBishop& d : corte.dovelas) {
+        gt += d.Gt;
+    }
+    ASSERT_GT(gt, 0.0);
+    ResultadoBishop b;
+    ResolverBishop(corte, opciones(1e-9), b);
+    ASSERT_TRUE(b.convergido());
+    const CorteMetodo c = FuerzasBishop(e, corte);
+    EXPECT_GT(cuenta(c, true), static_cast<int>(c.dovelas.size()));
+    const FactoresLambda f = FactoresEquilibrio(c, Metodo::MorgensternPrice, 0.0, c.xm, c.ym, 1e-12);
+    ASSERT_TRUE(f.valido);
+    EXPECT_NEAR(f.Fm, b.F, 1e-6);
+    // And with the reservoir, about the centre and at any other point, Spencer's factor is one.
+    Estudio conEmbalse = conTodasLasFuerzas();
+    const ResultadoMetodo r = CalcularFSMetodo(conEmbalse, Programa::Bishop, Metodo::Spencer, opciones(1e-8));
+    ASSERT_TRUE(r.convergido()) << TextoMensaje(r.mensaje, true);
+    const ResultadoMetodo otro =
+        CalcularFSMetodo(conEmbalse, Programa::Bishop, Metodo::Spencer, opciones(1e-8), 5, 40);
+    ASSERT_TRUE(otro.convergido());
+    EXPECT_NEAR(otro.F, r.F, 1e-5);
+}
+
 // Each slice's horizontal and vertical equilibrium with the forces the method reports, and the
 // free ends of the mass (no external forces other than the weights in these studies).
 void comprobarEquilibrio(const ResultadoMetodo& r) {
