@@ -132,8 +132,9 @@ double FuncionEntreDovelas(Metodo m, double x, double xA, double xB);
 // Factors of the general limit-equilibrium formulation at interslice scale lambda (X = lambda
 // f(x) E): Fm from moment equilibrium about (xo, yo), Ff from horizontal force equilibrium, each
 // iterated until it reproduces itself within `tolerancia`, the base normal force of each slice
-// from its vertical equilibrium with the interslice shear. `valido` false (with the reason in
-// `mensaje`) when a factor does not settle, a denominator is not positive or a value is not finite.
+// from its vertical equilibrium with the interslice shear. Each starts from Fm0 and Ff0 (0: the
+// force factor from the moment factor found). `valido` false (with the reason in `mensaje`) when
+// a factor does not settle, a denominator is not positive or a value is not finite.
 struct FactoresLambda {
     bool valido = false;
     Mensaje mensaje = Mensaje::Ninguno;
@@ -141,7 +142,7 @@ struct FactoresLambda {
     int pasadas = 0;  // passes over the slices
 };
 FactoresLambda FactoresEquilibrio(const CorteMetodo& c, Metodo m, double lambda, double xo,
-                                  double yo, double tolerancia, double Fm0 = 1.0, double Ff0 = 1.0);
+                                  double yo, double tolerancia, double Fm0 = 1.0, double Ff0 = 0.0);
 
 // Solves method `m` (not Propio) on the slices, moments about (xo, yo). Fills every field of the
 // result but the sections.

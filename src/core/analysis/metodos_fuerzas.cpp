@@ -18,8 +18,14 @@ bool Finito(double v) { return std::isfinite(v); }
 
 // A base normal force whose denominator falls to this is no longer a state of the slope.
 constexpr double kDenominadorMinimo = 1e-3;
-// Passes of one factor's iteration at a given lambda before it counts as not settling.
+// Passes of the ordinary method's iteration (with strengths mobilised by the factor) before it
+// counts as not settling.
 constexpr int kMaxPasadasFactor = 200;
+// Secant steps of one factor's iteration before its roots are bracketed instead.
+constexpr int kMaxPasosSecanteFactor = 40;
+// The factors among which a factor's roots are bracketed.
+constexpr double kFactorMinimo = 0.01;
+constexpr double kFactorMaximo = 1000.0;
 // Lambda trials of the secant search before the systematic scan of the whole range.
 constexpr int kMaxPasosSecante = 10;
 // Newton steps on both equilibria before the search by lambda takes over.
@@ -172,8 +178,9 @@ bool Marchar(const Datos& d, double F, double lambda, Pasada& p, Fuerzas* f = nu
 }
 
 // The factor that one equilibrium reproduces at a given lambda: F = Phi(F), by secant steps on
-// Phi(F) - F from F0, with a step back towards the last good factor where a pass fails. True
-// with the factor when |Phi(F) - F| <= tol.
+// Phi(F) - F from F0, with a step back towards the last good factor where a pass fails; where
+// that does not settle, the root nearest F0 bracketed on a logarithmic scan of factors and
+// bisected. True with the factor when |Phi(F) - F| <= tol.
 bool FactorPropio(const Datos& d, double lambda, bool momentos, double F0, double tol,
                   int& pasadas, double& F, Mensaje& mensaje) {
     auto phi = [&](double x, double& y) {
@@ -190,46 +197,117 @@ bool FactorPropio(const Datos& d, double lambda, bool momentos, double F0, doubl
         }
         return true;
     };
-    double x0 = F0 > 0.0 && Finito(F0) ? F0 : 1.0;
-    double y0 = 0.0;
-    if (!phi(x0, y0)) {
-        return false;
-    }
-    double g0 = y0 - x0;
-    if (std::fabs(g0) <= tol) {
-        F = y0;
-        return true;
-    }
-    double x1 = y0 > 0.0 ? y0 : x0 / 2.0;
-    for (int k = 0; k < kMaxPasadasFactor; ++k) {
-        double y1 = 0.0;
-        if (!phi(x1, y1)) {
-            // Back towards the last factor that gave a pass.
-            x1 = (x1 + x0) / 2.0;
-            if (std::fabs(x1 - x0) <= 1e-12 * std::max(1.0, x0)) {
-                return false;
-            }
-            continue;
+    auto secante = [&]() {
+        double x0 = F0 > 0.0 && Finito(F0) ? F0 : 1.0;
+        double y0 = 0.0;
+        // A start too low for some base normal force (steep bases at the toe): higher factors.
+        bool hay = phi(x0, y0);
+        for (int k = 0; k < 12 && !hay && mensaje == Mensaje::DenominadorNoPositivo; ++k) {
+            x0 *= 2.0;
+            hay = phi(x0, y0);
         }
-        const double g1 = y1 - x1;
-        if (std::fabs(g1) <= tol) {
-            F = y1;
-            if (!(F > 0.0)) {
-                mensaje = Mensaje::FactorNoPositivo;
-                return false;
-            }
+        if (!hay) {
+            return false;
+        }
+        double g0 = y0 - x0;
+        if (std::fabs(g0) <= tol) {
+            F = y0;
             return true;
         }
-        double xs = g1 != g0 ? x1 - g1 * (x1 - x0) / (g1 - g0) : y1;
-        if (!Finito(xs) || xs <= 0.0) {
-            xs = y1 > 0.0 ? y1 : x1 / 2.0;
+        double x1 = y0 > 0.0 ? y0 : x0 / 2.0;
+        for (int k = 0; k < kMaxPasosSecanteFactor; ++k) {
+            double y1 = 0.0;
+            if (!phi(x1, y1)) {
+                // Back towards the last factor that gave a pass.
+                x1 = (x1 + x0) / 2.0;
+                if (std::fabs(x1 - x0) <= 1e-12 * std::max(1.0, x0)) {
+                    return false;
+                }
+                continue;
+            }
+            const double g1 = y1 - x1;
+            if (std::fabs(g1) <= tol) {
+                F = y1;
+                return true;
+            }
+            double xs = g1 != g0 ? x1 - g1 * (x1 - x0) / (g1 - g0) : y1;
+            if (!Finito(xs) || xs <= 0.0) {
+                xs = y1 > 0.0 ? y1 : x1 / 2.0;
+            }
+            x0 = x1;
+            g0 = g1;
+            x1 = xs;
         }
-        x0 = x1;
-        g0 = g1;
-        x1 = xs;
+        mensaje = Mensaje::SinConvergencia;
+        return false;
+    };
+    if (secante()) {
+        if (!(F > 0.0)) {
+            mensaje = Mensaje::FactorNoPositivo;
+            return false;
+        }
+        return true;
     }
-    mensaje = Mensaje::SinConvergencia;
-    return false;
+    const Mensaje motivo = mensaje;
+    // Bracketing: Phi(F) - F on factors from kFactorMinimo to kFactorMaximo.
+    constexpr int kPuntos = 60;
+    const double razon = std::pow(kFactorMaximo / kFactorMinimo, 1.0 / kPuntos);
+    double mejor = std::numeric_limits<double>::quiet_NaN();
+    double xa = kFactorMinimo;
+    double ya = 0.0;
+    bool va = phi(xa, ya);
+    const double inicio = F0 > 0.0 && Finito(F0) ? F0 : 1.0;
+    for (int k = 1; k <= kPuntos; ++k) {
+        const double xb = xa * razon;
+        double yb = 0.0;
+        const bool vb = phi(xb, yb);
+        if (va && vb && ((ya - xa <= 0.0) != (yb - xb <= 0.0))) {
+            double lo = xa;
+            double hi = xb;
+            double glo = ya - xa;
+            bool bien = true;
+            double y = 0.0;
+            for (int i = 0; i < 100 && bien; ++i) {
+                const double med = (lo + hi) / 2.0;
+                if (!phi(med, y)) {
+                    bien = false;
+                    break;
+                }
+                const double g = y - med;
+                if (std::fabs(g) <= tol) {
+                    lo = hi = med;
+                    break;
+                }
+                if ((g <= 0.0) == (glo <= 0.0)) {
+                    lo = med;
+                    glo = g;
+                } else {
+                    hi = med;
+                }
+                if (hi - lo <= 1e-14 * hi) {
+                    // Closed on a jump of Phi, not on a root.
+                    bien = false;
+                }
+            }
+            const double raiz = (lo + hi) / 2.0;
+            if (bien && phi(raiz, y) && std::fabs(y - raiz) <= tol &&
+                (!Finito(mejor) || std::fabs(std::log(raiz / inicio)) < std::fabs(std::log(mejor / inicio)))) {
+                mejor = raiz;
+            }
+        }
+        xa = xb;
+        ya = yb;
+        va = vb;
+    }
+    if (!Finito(mejor)) {
+        mensaje = motivo;
+        return false;
+    }
+    double y = 0.0;
+    phi(mejor, y);
+    F = y;
+    mensaje = Mensaje::Ninguno;
+    return F > 0.0;
 }
 
 struct Evaluacion {
@@ -390,9 +468,8 @@ void ResolverOrdinario(const CorteMetodo& c, const Datos& d, double tol, Resulta
     termina(Estado::Convergido, Mensaje::Ninguno);
 }
 
-// Brent's method on h(lambda) = Ff - Fm within a bracket [a, b] whose ends differ in sign.
-// True with the solution when |h| <= tolH; false when a trial fails or the bracket closes on a
-// discontinuity instead of a root.
+// The search for lambda: the trials made so far, the passes they cost, the caller's limit and
+// cancellation.
 struct Busqueda {
     const Datos& d;
     double tolF;
@@ -539,6 +616,9 @@ struct Busqueda {
         return false;
     }
 
+    // Brent's method on h(lambda) = Ff - Fm within a bracket [a, b] whose ends differ in sign.
+    // True with the solution when |h| <= tolH; false when a trial fails or the bracket closes on
+    // a discontinuity instead of a root.
     bool brent(Evaluacion a, Evaluacion b, Evaluacion& sol) {
         double fa = a.h();
         double fb = b.h();
@@ -608,7 +688,7 @@ bool SignosOpuestos(const Evaluacion& a, const Evaluacion& b) {
 void ResolverRiguroso(const CorteMetodo& c, const Datos& d, const OpcionesCalculo& op,
                       ResultadoMetodo& r) {
     const double eps = op.epsilon > 0.0 && Finito(op.epsilon) ? op.epsilon : 0.01;
-    Busqueda bq{d, std::max(eps * 1e-4, 1e-12), std::max(eps * 1e-2, 1e-10), op, 0, 0, false, false, {}};
+    Busqueda bq{d, std::max(eps * 1e-3, 1e-12), std::max(eps * 1e-2, 1e-10), op, 0, 0, false, false, {}};
     bool hallada = false;
     Evaluacion sol;
     auto termina = [&](Estado es, Mensaje me) {

@@ -378,9 +378,15 @@ TEST(MetodosInvariancia, PuntoDeMomentosDeUnaPoligonal) {
     Estudio conAgua = acads1a();
     conAgua.nivelFreatico.p = {{20, 27}, {40, 29}, {70, 33}};
     conAgua.aceleracionHorizontal = 10;
+    // A block dropping at about 56 degrees at the toe, on which Newton's steps on both
+    // equilibria fail and the bracketing search of lambda finds the solution.
+    Estudio empinado = bandaDebil();
+    empinado.suelos[1] = empinado.suelos[0];
+    empinado.superficieActual().linea.p = {{-12, 0.5F}, {-11, -1}, {26, -1}, {30, 10.5F}};
     const std::vector<Caso> casos = {{"acads 1(a)", acads1a()},
                                      {"con agua y sismo", conAgua},
-                                     {"banda debil", bandaDebil()}};
+                                     {"banda debil", bandaDebil()},
+                                     {"bloque empinado", empinado}};
     const std::vector<std::pair<double, double>> desplazamientos = {
         {0, 0}, {15, 0}, {-20, 10}, {0, 40}, {30, -15}, {-50, 60}};
     for (const Caso& c : casos) {
@@ -389,6 +395,20 @@ TEST(MetodosInvariancia, PuntoDeMomentosDeUnaPoligonal) {
             Estudio e = c.e;
             const ResultadoMetodo r0 = CalcularFSMetodo(e, Programa::Janbu, m, opciones(1e-7));
             ASSERT_TRUE(r0.convergido()) << TextoMensaje(r0.mensaje, true);
+            // Each equilibrium iterated on its own at the lambda found gives the same factor,
+            // and their difference changes sign across it.
+            Estudio copia = c.e;
+            ResultadoJanbu j;
+            CalcularDovelasJanbu(copia, j);
+            const CorteMetodo cm = FuerzasJanbu(copia, j);
+            const FactoresLambda f = FactoresEquilibrio(cm, m, r0.lambda, r0.xm, r0.ym, 1e-10);
+            ASSERT_TRUE(f.valido) << TextoMensaje(f.mensaje, true) << " " << r0.lambda << " " << r0.F;
+            EXPECT_NEAR(f.Fm, r0.F, 1e-5 * r0.F);
+            EXPECT_NEAR(f.Ff, r0.F, 1e-5 * r0.F);
+            const FactoresLambda antes = FactoresEquilibrio(cm, m, r0.lambda - 0.05, r0.xm, r0.ym, 1e-10);
+            const FactoresLambda despues = FactoresEquilibrio(cm, m, r0.lambda + 0.05, r0.xm, r0.ym, 1e-10);
+            ASSERT_TRUE(antes.valido && despues.valido);
+            EXPECT_LT((antes.Ff - antes.Fm) * (despues.Ff - despues.Fm), 0.0);
             for (const auto& [dx, dy] : desplazamientos) {
                 const ResultadoMetodo r =
                     CalcularFSMetodo(e, Programa::Janbu, m, opciones(1e-7), r0.xm + dx, r0.ym + dy);
