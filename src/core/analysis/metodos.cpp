@@ -80,6 +80,10 @@ CorteMetodo FuerzasBishop(const Estudio& e, const CorteBishop& corte) {
     c.xm = e.circulo.Xc;
     c.ym = e.circulo.Yc;
     const double kh = e.aceleracionHorizontal / 100.0;
+    const double Xc = e.circulo.Xc;
+    const double Yc = e.circulo.Yc;
+    const double r2 = RadioCuadrado(e);
+    const double R = std::sqrt(r2);
     const std::size_t n = corte.dovelas.size();
     c.dovelas.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -94,7 +98,10 @@ CorteMetodo FuerzasBishop(const Estudio& e, const CorteBishop& corte) {
         s.br = d.br;
         s.alpha = std::atan2(d.br - d.bl, d.xr - d.xl);
         s.W = d.W;
-        s.xW = (d.xl + d.xr) / 2.0;
+        // The moment arms of simplified Bishop: R sin(alpha) for the weight, R for the shear.
+        s.xb = Xc + R * d.sinA;
+        s.yb = Yc - R * d.cosA;
+        s.xW = s.xb;
         // The slice's pore force u b is the vertical part of the pressure on its base.
         s.U = d.cosA > 0.0 ? d.U / d.cosA : 0.0;
         s.c = d.c;
@@ -103,7 +110,7 @@ CorteMetodo FuerzasBishop(const Estudio& e, const CorteBishop& corte) {
         const int k = static_cast<int>(i);
         // The seismic force kh W acts on the base: its moment about the centre is kh W R cos(alpha).
         if (kh != 0.0) {
-            c.externas.push_back(FuerzaExterna{k, -kh * d.W, 0.0, s.xW, d.bm});
+            c.externas.push_back(FuerzaExterna{k, -kh * d.W, 0.0, s.xb, s.yb});
         }
         AgregarEmbalse(e, k, d.xl, d.gl, d.xr, d.gr, corte.xOrilla, c.externas);
     }
@@ -111,9 +118,6 @@ CorteMetodo FuerzasBishop(const Estudio& e, const CorteBishop& corte) {
     // Reinforcement: each layer crossing the arc below the centre and inside its own extent holds
     // once, on the slice whose base spans the layer's elevation, at the crossing.
     const double T = e.geotextil.TensionUltima;
-    const double r2 = RadioCuadrado(e);
-    const double Xc = e.circulo.Xc;
-    const double Yc = e.circulo.Yc;
     if (T > 0.0 && r2 > 0.0 && n > 0) {
         const double xA = corte.dovelas.front().xl;
         const double xB = corte.dovelas.back().xr;
@@ -137,7 +141,7 @@ CorteMetodo FuerzasBishop(const Estudio& e, const CorteBishop& corte) {
                                        });
                 if (it != corte.dovelas.end()) {
                     c.externas.push_back(FuerzaExterna{
-                        static_cast<int>(it - corte.dovelas.begin()), T, 0.0, xc, capa.Y});
+                        static_cast<int>(it - corte.dovelas.begin()), T, 0.0, xc, capa.Y, true});
                     break;
                 }
             }
@@ -166,6 +170,8 @@ CorteMetodo FuerzasJanbu(const Estudio& e, const ResultadoJanbu& r) {
         s.alpha = std::atan2(d.br - d.bl, d.xr - d.xl);
         s.W = d.gamma * d.h * d.b + CargaVerticalEn(e, d.xl, d.xr);
         s.xW = (d.xl + d.xr) / 2.0;
+        s.xb = s.xW;
+        s.yb = (d.bl + d.br) / 2.0;
         s.U = d.u * std::hypot(d.b, d.br - d.bl);
         s.c = d.c;
         s.tanPhi = d.tanPhi;

@@ -83,6 +83,9 @@ struct FuerzaExterna {
     int dovela = 0;  // 0-based index of the slice it acts on
     double fx = 0.0, fy = 0.0;
     double x = 0.0, y = 0.0;
+    // A strength mobilised by the factor as the soil's is (the force acting is (fx, fy) / F):
+    // the reinforcement of `bishop`, which adds its moment to the resisting ones.
+    bool movilizada = false;
 };
 
 // One slice with its straight base from (xl, bl) to (xr, br).
@@ -94,6 +97,7 @@ struct DovelaFuerzas {
     double alpha = 0;  // base inclination [rad], positive rising to the right
     double W = 0;   // weight including vertical loads [Ton], down through x = xW
     double xW = 0;
+    double xb = 0, yb = 0;  // point of the base where its normal and shear forces act
     double U = 0;   // pore-water force on the base, normal to it (pressure times base length)
     double c = 0;   // base cohesion [T/m2]
     double tanPhi = 0;
@@ -106,11 +110,17 @@ struct CorteMetodo {
     double xm = 0.0, ym = 0.0;                    // the default moment point
 };
 
-// The forces of the slices of a circle as `bishop` models them: seismic force kh W on the base,
-// reservoir water normal to the top, reinforcement strength at its layer where the arc crosses it.
+// The forces of the slices of a circle as `bishop` models them: the base forces on the arc where
+// its tangent is parallel to the slice's chord, the weight on the vertical through that point,
+// the seismic force kh W there too, reservoir water normal to the top, reinforcement strength at
+// its layer where the arc crosses it, mobilised by the factor. Moments are taken about the
+// centre. (Simplified Bishop counts the reservoir water by its moment alone, and mobilises it by
+// the factor; here it is a load on the slice, so that Fm at lambda = 0 is his factor when there
+// is no reservoir.)
 CorteMetodo FuerzasBishop(const Estudio& e, const CorteBishop& corte);
 
-// The forces of the slices of a polyline as `janbu` models them (horizontal loads included).
+// The forces of the slices of a polyline as `janbu` models them (horizontal loads included, the
+// reinforcement as a force), the base forces at the middle of each base, the weight at mid-width.
 // Moments are taken about the centre of the circle through the surface's ends and its lowest
 // point, or above the middle of its chord where those points are collinear.
 CorteMetodo FuerzasJanbu(const Estudio& e, const ResultadoJanbu& r);
@@ -122,8 +132,9 @@ double FuncionEntreDovelas(Metodo m, double x, double xA, double xB);
 // Factors of the general limit-equilibrium formulation at interslice scale lambda (X = lambda
 // f(x) E): Fm from moment equilibrium about (xo, yo), Ff from horizontal force equilibrium, each
 // iterated until it reproduces itself within `tolerancia`, the base normal force of each slice
-// from its vertical equilibrium with the interslice shear. `valido` false (with the reason in
-// `mensaje`) when a factor does not settle, a denominator is not positive or a value is not finite.
+// from its vertical equilibrium with the interslice shear. Each starts from Fm0 and Ff0 (0: the
+// force factor from the moment factor found). `valido` false (with the reason in `mensaje`) when
+// a factor does not settle, a denominator is not positive or a value is not finite.
 struct FactoresLambda {
     bool valido = false;
     Mensaje mensaje = Mensaje::Ninguno;
@@ -131,7 +142,7 @@ struct FactoresLambda {
     int pasadas = 0;  // passes over the slices
 };
 FactoresLambda FactoresEquilibrio(const CorteMetodo& c, Metodo m, double lambda, double xo,
-                                  double yo, double tolerancia, double Fm0 = 1.0, double Ff0 = 1.0);
+                                  double yo, double tolerancia, double Fm0 = 1.0, double Ff0 = 0.0);
 
 // Solves method `m` (not Propio) on the slices, moments about (xo, yo). Fills every field of the
 // result but the sections.

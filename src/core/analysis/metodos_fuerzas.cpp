@@ -18,8 +18,14 @@ bool Finito(double v) { return std::isfinite(v); }
 
 // A base normal force whose denominator falls to this is no longer a state of the slope.
 constexpr double kDenominadorMinimo = 1e-3;
-// Passes of one factor's iteration at a given lambda before it counts as not settling.
+// Passes of the ordinary method's iteration (with strengths mobilised by the factor) before it
+// counts as not settling.
 constexpr int kMaxPasadasFactor = 200;
+// Secant steps of one factor's iteration before its roots are bracketed instead.
+constexpr int kMaxPasosSecanteFactor = 40;
+// The factors among which a factor's roots are bracketed.
+constexpr double kFactorMinimo = 0.01;
+constexpr double kFactorMaximo = 1000.0;
 // Lambda trials of the secant search before the systematic scan of the whole range.
 constexpr int kMaxPasosSecante = 10;
 // Newton steps on both equilibria before the search by lambda takes over.
@@ -40,6 +46,8 @@ struct Base {
     double fN = 0;      // moment of a unit base normal force (anticlockwise)
     double fS = 0;      // moment of a unit base shear force (anticlockwise)
     double D0 = 0;      // clockwise moment of the weight and the external forces
+    // The parts of V, Hx and D0 from strengths mobilised by the factor, times F.
+    double VF = 0, HxF = 0, D0F = 0;
     double fR = 0;      // interslice function at the right edge (0 at the far end)
 };
 
@@ -69,8 +77,8 @@ Datos Preparar(const CorteMetodo& c, Metodo m, double xo, double yo) {
         b.tanPhi = s.tanPhi;
         b.cl = s.c * l;
         b.k1 = b.cl - s.U * s.tanPhi;
-        const double xm = (s.xl + s.xr) / 2.0 - xo;
-        const double ym = (s.bl + s.br) / 2.0 - yo;
+        const double xm = s.xb - xo;
+        const double ym = s.yb - yo;
         b.fN = xm * b.cosA + ym * b.sinA;
         b.fS = xm * b.sinA - ym * b.cosA;
         b.D0 = s.W * (s.xW - xo);
@@ -81,12 +89,20 @@ Datos Preparar(const CorteMetodo& c, Metodo m, double xo, double yo) {
             continue;
         }
         Base& b = d.b[static_cast<std::size_t>(f.dovela)];
-        b.V -= f.fy;
-        b.Hx += f.fx;
-        b.D0 -= (f.x - xo) * f.fy - (f.y - yo) * f.fx;
+        const double M = (f.x - xo) * f.fy - (f.y - yo) * f.fx;
+        if (f.movilizada) {
+            b.VF -= f.fy;
+            b.HxF += f.fx;
+            b.D0F -= M;
+        } else {
+            b.V -= f.fy;
+            b.Hx += f.fx;
+            b.D0 -= M;
+        }
     }
     for (const Base& b : d.b) {
-        for (double v : {b.sinA, b.cosA, b.V, b.Hx, b.k1, b.tanPhi, b.fN, b.fS, b.D0, b.fR}) {
+        for (double v : {b.sinA, b.cosA, b.V, b.Hx, b.k1, b.tanPhi, b.fN, b.fS, b.D0, b.fR, b.VF,
+                         b.HxF, b.D0F}) {
             d.finito = d.finito && Finito(v);
         }
     }
@@ -118,8 +134,10 @@ bool Marchar(const Datos& d, double F, double lambda, Pasada& p, Fuerzas* f = nu
     const double invF = 1.0 / F;
     for (std::size_t i = 0; i < d.b.size(); ++i) {
         const Base& b = d.b[i];
+        const double Hx = b.Hx + b.HxF * invF;
+        const double V = b.V + b.VF * invF;
         const double a = -b.sinA + b.tanPhi * b.cosA * invF;
-        const double C = b.Hx + b.k1 * b.cosA * invF;
+        const double C = Hx + b.k1 * b.cosA * invF;
         const double lf = lambda * b.fR;
         const double den = b.cosA + b.sinA * b.tanPhi * invF - lf * a;
         if (!(den > kDenominadorMinimo)) {
@@ -127,15 +145,15 @@ bool Marchar(const Datos& d, double F, double lambda, Pasada& p, Fuerzas* f = nu
             return false;
         }
         const double q = 1.0 / den;
-        const double A = (b.V + lf * C - b.k1 * b.sinA * invF) * q;
+        const double A = (V + lf * C - b.k1 * b.sinA * invF) * q;
         const double B = (lf - lfL) * q;
         const double N = A + B * E;
         const double ER = E + C + a * N;
         const double S = b.k1 + N * b.tanPhi;  // F times the mobilised shear
         resM += S * b.fS;
-        motM += b.D0 - N * b.fN;
+        motM += b.D0 + b.D0F * invF - N * b.fN;
         resF += S * b.cosA;
-        motF += N * b.sinA - b.Hx;
+        motF += N * b.sinA - Hx;
         if (f != nullptr) {
             f->N[i] = N;
             f->EL[i] = E;
@@ -160,8 +178,9 @@ bool Marchar(const Datos& d, double F, double lambda, Pasada& p, Fuerzas* f = nu
 }
 
 // The factor that one equilibrium reproduces at a given lambda: F = Phi(F), by secant steps on
-// Phi(F) - F from F0, with a step back towards the last good factor where a pass fails. True
-// with the factor when |Phi(F) - F| <= tol.
+// Phi(F) - F from F0, with a step back towards the last good factor where a pass fails; where
+// that does not settle, the root nearest F0 bracketed on a logarithmic scan of factors and
+// bisected. True with the factor when |Phi(F) - F| <= tol.
 bool FactorPropio(const Datos& d, double lambda, bool momentos, double F0, double tol,
                   int& pasadas, double& F, Mensaje& mensaje) {
     auto phi = [&](double x, double& y) {
@@ -178,46 +197,117 @@ bool FactorPropio(const Datos& d, double lambda, bool momentos, double F0, doubl
         }
         return true;
     };
-    double x0 = F0 > 0.0 && Finito(F0) ? F0 : 1.0;
-    double y0 = 0.0;
-    if (!phi(x0, y0)) {
-        return false;
-    }
-    double g0 = y0 - x0;
-    if (std::fabs(g0) <= tol) {
-        F = y0;
-        return true;
-    }
-    double x1 = y0 > 0.0 ? y0 : x0 / 2.0;
-    for (int k = 0; k < kMaxPasadasFactor; ++k) {
-        double y1 = 0.0;
-        if (!phi(x1, y1)) {
-            // Back towards the last factor that gave a pass.
-            x1 = (x1 + x0) / 2.0;
-            if (std::fabs(x1 - x0) <= 1e-12 * std::max(1.0, x0)) {
-                return false;
-            }
-            continue;
+    auto secante = [&]() {
+        double x0 = F0 > 0.0 && Finito(F0) ? F0 : 1.0;
+        double y0 = 0.0;
+        // A start too low for some base normal force (steep bases at the toe): higher factors.
+        bool hay = phi(x0, y0);
+        for (int k = 0; k < 12 && !hay && mensaje == Mensaje::DenominadorNoPositivo; ++k) {
+            x0 *= 2.0;
+            hay = phi(x0, y0);
         }
-        const double g1 = y1 - x1;
-        if (std::fabs(g1) <= tol) {
-            F = y1;
-            if (!(F > 0.0)) {
-                mensaje = Mensaje::FactorNoPositivo;
-                return false;
-            }
+        if (!hay) {
+            return false;
+        }
+        double g0 = y0 - x0;
+        if (std::fabs(g0) <= tol) {
+            F = y0;
             return true;
         }
-        double xs = g1 != g0 ? x1 - g1 * (x1 - x0) / (g1 - g0) : y1;
-        if (!Finito(xs) || xs <= 0.0) {
-            xs = y1 > 0.0 ? y1 : x1 / 2.0;
+        double x1 = y0 > 0.0 ? y0 : x0 / 2.0;
+        for (int k = 0; k < kMaxPasosSecanteFactor; ++k) {
+            double y1 = 0.0;
+            if (!phi(x1, y1)) {
+                // Back towards the last factor that gave a pass.
+                x1 = (x1 + x0) / 2.0;
+                if (std::fabs(x1 - x0) <= 1e-12 * std::max(1.0, x0)) {
+                    return false;
+                }
+                continue;
+            }
+            const double g1 = y1 - x1;
+            if (std::fabs(g1) <= tol) {
+                F = y1;
+                return true;
+            }
+            double xs = g1 != g0 ? x1 - g1 * (x1 - x0) / (g1 - g0) : y1;
+            if (!Finito(xs) || xs <= 0.0) {
+                xs = y1 > 0.0 ? y1 : x1 / 2.0;
+            }
+            x0 = x1;
+            g0 = g1;
+            x1 = xs;
         }
-        x0 = x1;
-        g0 = g1;
-        x1 = xs;
+        mensaje = Mensaje::SinConvergencia;
+        return false;
+    };
+    if (secante()) {
+        if (!(F > 0.0)) {
+            mensaje = Mensaje::FactorNoPositivo;
+            return false;
+        }
+        return true;
     }
-    mensaje = Mensaje::SinConvergencia;
-    return false;
+    const Mensaje motivo = mensaje;
+    // Bracketing: Phi(F) - F on factors from kFactorMinimo to kFactorMaximo.
+    constexpr int kPuntos = 60;
+    const double razon = std::pow(kFactorMaximo / kFactorMinimo, 1.0 / kPuntos);
+    double mejor = std::numeric_limits<double>::quiet_NaN();
+    double xa = kFactorMinimo;
+    double ya = 0.0;
+    bool va = phi(xa, ya);
+    const double inicio = F0 > 0.0 && Finito(F0) ? F0 : 1.0;
+    for (int k = 1; k <= kPuntos; ++k) {
+        const double xb = xa * razon;
+        double yb = 0.0;
+        const bool vb = phi(xb, yb);
+        if (va && vb && ((ya - xa <= 0.0) != (yb - xb <= 0.0))) {
+            double lo = xa;
+            double hi = xb;
+            double glo = ya - xa;
+            bool bien = true;
+            double y = 0.0;
+            for (int i = 0; i < 100 && bien; ++i) {
+                const double med = (lo + hi) / 2.0;
+                if (!phi(med, y)) {
+                    bien = false;
+                    break;
+                }
+                const double g = y - med;
+                if (std::fabs(g) <= tol) {
+                    lo = hi = med;
+                    break;
+                }
+                if ((g <= 0.0) == (glo <= 0.0)) {
+                    lo = med;
+                    glo = g;
+                } else {
+                    hi = med;
+                }
+                if (hi - lo <= 1e-14 * hi) {
+                    // Closed on a jump of Phi, not on a root.
+                    bien = false;
+                }
+            }
+            const double raiz = (lo + hi) / 2.0;
+            if (bien && phi(raiz, y) && std::fabs(y - raiz) <= tol &&
+                (!Finito(mejor) || std::fabs(std::log(raiz / inicio)) < std::fabs(std::log(mejor / inicio)))) {
+                mejor = raiz;
+            }
+        }
+        xa = xb;
+        ya = yb;
+        va = vb;
+    }
+    if (!Finito(mejor)) {
+        mensaje = motivo;
+        return false;
+    }
+    double y = 0.0;
+    phi(mejor, y);
+    F = y;
+    mensaje = Mensaje::Ninguno;
+    return F > 0.0;
 }
 
 struct Evaluacion {
@@ -312,8 +402,9 @@ void LlenarDovelas(const CorteMetodo& c, const Datos& d, const Fuerzas* f, doubl
 }
 
 // The ordinary method: each base normal force from the forces on its own slice resolved normal
-// to the base, no interslice forces; the factor from moment equilibrium.
-void ResolverOrdinario(const CorteMetodo& c, const Datos& d, ResultadoMetodo& r) {
+// to the base, no interslice forces; the factor from moment equilibrium. Where a strength is
+// mobilised by the factor the factor is iterated until it reproduces itself within `tol`.
+void ResolverOrdinario(const CorteMetodo& c, const Datos& d, double tol, ResultadoMetodo& r) {
     const std::size_t n = d.b.size();
     Fuerzas f;
     f.N.resize(n);
@@ -321,47 +412,64 @@ void ResolverOrdinario(const CorteMetodo& c, const Datos& d, ResultadoMetodo& r)
     f.ER.assign(n, 0.0);
     f.XL.assign(n, 0.0);
     f.XR.assign(n, 0.0);
-    double resM = 0.0;
-    double motM = 0.0;
-    double resF = 0.0;
-    double motF = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Base& b = d.b[i];
-        const double N = b.V * b.cosA + b.Hx * b.sinA;
-        f.N[i] = N;
-        const double S = b.k1 + N * b.tanPhi;
-        resM += S * b.fS;
-        motM += b.D0 - N * b.fN;
-        resF += S * b.cosA;
-        motF += N * b.sinA - b.Hx;
+    const bool movilizada = std::any_of(d.b.begin(), d.b.end(), [](const Base& b) {
+        return b.VF != 0.0 || b.HxF != 0.0 || b.D0F != 0.0;
+    });
+    auto termina = [&r](Estado es, Mensaje me) {
+        r.estado = es;
+        r.mensaje = me;
+    };
+    double F = 1.0;
+    r.iteraciones = 0;
+    for (;;) {
+        const double invF = 1.0 / F;
+        double resM = 0.0;
+        double motM = 0.0;
+        double resF = 0.0;
+        double motF = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Base& b = d.b[i];
+            const double Hx = b.Hx + b.HxF * invF;
+            const double N = (b.V + b.VF * invF) * b.cosA + Hx * b.sinA;
+            f.N[i] = N;
+            const double S = b.k1 + N * b.tanPhi;
+            resM += S * b.fS;
+            motM += b.D0 + b.D0F * invF - N * b.fN;
+            resF += S * b.cosA;
+            motF += N * b.sinA - Hx;
+        }
+        ++r.iteraciones;
+        if (!Finito(resM) || !Finito(motM)) {
+            termina(Estado::NoConvergente, Mensaje::ValorNoFinito);
+            return;
+        }
+        if (motM == 0.0) {
+            termina(Estado::NoConvergente, Mensaje::SumaMotoraNula);
+            return;
+        }
+        const double Fn = resM / motM;
+        r.Fm = Fn;
+        r.Ff = motF != 0.0 ? resF / motF : std::numeric_limits<double>::quiet_NaN();
+        r.F = static_cast<float>(Fn);
+        if (!(Fn > 0.0) || !Finito(Fn)) {
+            termina(Estado::NoConvergente, Mensaje::FactorNoPositivo);
+            return;
+        }
+        if (!movilizada || std::fabs(Fn - F) <= tol) {
+            break;
+        }
+        if (r.iteraciones >= kMaxPasadasFactor) {
+            termina(Estado::NoConvergente, Mensaje::SinConvergencia);
+            return;
+        }
+        F = Fn;
     }
-    r.iteraciones = 1;
-    if (!Finito(resM) || !Finito(motM)) {
-        r.estado = Estado::NoConvergente;
-        r.mensaje = Mensaje::ValorNoFinito;
-        return;
-    }
-    if (motM == 0.0) {
-        r.estado = Estado::NoConvergente;
-        r.mensaje = Mensaje::SumaMotoraNula;
-        return;
-    }
-    r.Fm = resM / motM;
-    r.Ff = motF != 0.0 ? resF / motF : std::numeric_limits<double>::quiet_NaN();
-    r.F = static_cast<float>(r.Fm);
     LlenarDovelas(c, d, &f, r.Fm, r);
-    if (!(r.Fm > 0.0) || !Finito(r.Fm)) {
-        r.estado = Estado::NoConvergente;
-        r.mensaje = Mensaje::FactorNoPositivo;
-        return;
-    }
-    r.estado = Estado::Convergido;
-    r.mensaje = Mensaje::Ninguno;
+    termina(Estado::Convergido, Mensaje::Ninguno);
 }
 
-// Brent's method on h(lambda) = Ff - Fm within a bracket [a, b] whose ends differ in sign.
-// True with the solution when |h| <= tolH; false when a trial fails or the bracket closes on a
-// discontinuity instead of a root.
+// The search for lambda: the trials made so far, the passes they cost, the caller's limit and
+// cancellation.
 struct Busqueda {
     const Datos& d;
     double tolF;
@@ -508,6 +616,9 @@ struct Busqueda {
         return false;
     }
 
+    // Brent's method on h(lambda) = Ff - Fm within a bracket [a, b] whose ends differ in sign.
+    // True with the solution when |h| <= tolH; false when a trial fails or the bracket closes on
+    // a discontinuity instead of a root.
     bool brent(Evaluacion a, Evaluacion b, Evaluacion& sol) {
         double fa = a.h();
         double fb = b.h();
@@ -577,7 +688,7 @@ bool SignosOpuestos(const Evaluacion& a, const Evaluacion& b) {
 void ResolverRiguroso(const CorteMetodo& c, const Datos& d, const OpcionesCalculo& op,
                       ResultadoMetodo& r) {
     const double eps = op.epsilon > 0.0 && Finito(op.epsilon) ? op.epsilon : 0.01;
-    Busqueda bq{d, std::max(eps * 1e-4, 1e-12), std::max(eps * 1e-2, 1e-10), op, 0, 0, false, false, {}};
+    Busqueda bq{d, std::max(eps * 1e-3, 1e-12), std::max(eps * 1e-2, 1e-10), op, 0, 0, false, false, {}};
     bool hallada = false;
     Evaluacion sol;
     auto termina = [&](Estado es, Mensaje me) {
@@ -800,7 +911,7 @@ ResultadoMetodo ResolverMetodo(const CorteMetodo& c, Metodo m, const OpcionesCal
     }
     switch (m) {
     case Metodo::Ordinario:
-        ResolverOrdinario(c, d, r);
+        ResolverOrdinario(c, d, std::max(1e-4 * (op.epsilon > 0.0 ? op.epsilon : 0.01), 1e-12), r);
         break;
     case Metodo::Spencer:
     case Metodo::MorgensternPrice:

@@ -2,6 +2,7 @@
 // factors of safety of every surface of a study, as text or JSON.
 #include "batch/lote.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ostream>
@@ -9,6 +10,7 @@
 
 #include "analysis/bishop.h"
 #include "analysis/janbu.h"
+#include "analysis/metodos.h"
 #include "analysis/tabla.h"
 #include "geometry/geometria.h"
 #include "model/archivo.h"
@@ -96,6 +98,15 @@ std::string lista(const std::vector<double>& v) {
     return s + "]";
 }
 
+// What --method and --methods add to a surface's line.
+struct LineaMetodo {
+    const char* metodo = nullptr;       // the method's machine name
+    bool factorSoloConvergido = false;  // the other methods have no factor unless converged
+    bool conLambda = false;
+    double lambda = 0.0;
+    std::vector<ResultadoMetodo> metodos;  // --methods all: every method, the program's own first
+};
+
 struct Linea {
     std::string superficie;  // "current" or the saved number
     std::string nombre;      // may be empty
@@ -108,6 +119,7 @@ struct Linea {
     std::string dovelas;  // JSON of sections and slices, with --slices
     std::string tabla;    // the calculation table, with --table
     TablaCalculo celdas;  // the same as cells, with --export-table
+    LineaMetodo m;        // with --method or --methods
 };
 
 std::string seccionesJson(const std::vector<Seccion>& ss) {
@@ -192,7 +204,7 @@ std::vector<Linea> calcular(Estudio& e, Programa prog, const OpcionesLote& ol) {
     if (prog == Programa::Bishop) {
         auto una = [&](const std::string& id) {
             ResultadoBishop r = CalcularFSBishop(e, op);
-            Linea l{id, {}, false, r.estado, r.mensaje, r.nombre, r.F, r.iteraciones, {}, {}, {}};
+            Linea l{id, {}, false, r.estado, r.mensaje, r.nombre, r.F, r.iteraciones, {}, {}, {}, {}};
             if (ol.dovelas) {
                 l.dovelas = dovelasBishopJson(r);
             }
@@ -214,7 +226,7 @@ std::vector<Linea> calcular(Estudio& e, Programa prog, const OpcionesLote& ol) {
     } else {
         auto una = [&](const std::string& id, const std::string& nombre, bool conNombre) {
             ResultadoJanbu r = CalcularFSJanbu(e, op);
-            Linea l{id, nombre, conNombre, r.estado, r.mensaje, r.nombre, r.F, r.contador, {}, {}, {}};
+            Linea l{id, nombre, conNombre, r.estado, r.mensaje, r.nombre, r.F, r.contador, {}, {}, {}, {}};
             if (ol.dovelas) {
                 l.dovelas = dovelasJanbuJson(r);
             }
@@ -233,6 +245,114 @@ std::vector<Linea> calcular(Estudio& e, Programa prog, const OpcionesLote& ol) {
         e.superficies[0].linea = actual;
     }
     return lineas;
+}
+
+// Each surface of the study made current in turn (the current one first, then the saved ones),
+// the study given back as it was.
+template <typename Fn>
+void recorrerSuperficies(Estudio& e, Programa prog, Fn&& una) {
+    if (prog == Programa::Bishop) {
+        const CirculoFalla actual = e.circulo;
+        const ArcoDeFalla arco = e.arco;
+        una(std::string("current"), std::string(), false);
+        for (std::size_t i = 0; i < e.circulosGuardados.size(); ++i) {
+            e.circulo = e.circulosGuardados[i];
+            una(std::to_string(i + 1), std::string(), false);
+        }
+        e.circulo = actual;
+        e.arco = arco;
+        return;
+    }
+    const Polilinea actual = e.superficies[0].linea;
+    una(std::string("current"), std::string(), false);
+    for (std::size_t i = 1; i < e.superficies.size(); ++i) {
+        e.superficies[0].linea = e.superficies[i].linea;
+        una(std::to_string(i), e.superficies[i].Nombre, true);
+    }
+    e.superficies[0].linea = actual;
+}
+
+std::string dovelasMetodoJson(const ResultadoMetodo& r) {
+    std::string s = "\"sections\":" + seccionesJson(r.secciones) + ",\"moment_point\":[" + num(r.xm) +
+                    "," + num(r.ym) + "],\"slices\":[";
+    for (std::size_t i = 0; i < r.dovelas.size(); ++i) {
+        const DovelaMetodo& d = r.dovelas[i];
+        s += i ? "," : "";
+        s += "{\"number\":" + std::to_string(d.numero) + ",\"xl\":" + num(d.xl) + ",\"xr\":" + num(d.xr) +
+             ",\"gl\":" + num(d.gl) + ",\"gr\":" + num(d.gr) + ",\"bl\":" + num(d.bl) + ",\"br\":" + num(d.br) +
+             ",\"alpha\":" + num(d.alpha) + ",\"W\":" + num(d.W) + ",\"U\":" + num(d.U) + ",\"N\":" + num(d.N) +
+             ",\"T\":" + num(d.T) + ",\"EL\":" + num(d.EL) + ",\"ER\":" + num(d.ER) + ",\"XL\":" + num(d.XL) +
+             ",\"XR\":" + num(d.XR) + "}";
+    }
+    return s + "]";
+}
+
+OpcionesCalculo opcionesLote(const OpcionesLote& ol) {
+    OpcionesCalculo op;
+    op.epsilon = ol.epsilon;
+    op.maxIteraciones = kMaxIteracionesLote;
+    op.modoTabla = ol.dovelas || ol.tabla || !ol.exportarTabla.empty();
+    return op;
+}
+
+// Every surface by one of the other methods (--method).
+std::vector<Linea> calcularMetodo(Estudio& e, Programa prog, const OpcionesLote& ol, Metodo m) {
+    const OpcionesCalculo op = opcionesLote(ol);
+    std::vector<Linea> lineas;
+    recorrerSuperficies(e, prog, [&](const std::string& id, const std::string& nombre, bool conNombre) {
+        const ResultadoMetodo r = CalcularFSMetodo(e, prog, m, op);
+        Linea l{id, nombre, conNombre, r.estado, r.mensaje, r.nombre, r.F, r.iteraciones, {}, {}, {}, {}};
+        l.m.metodo = ClaveMetodo(m, prog);
+        l.m.factorSoloConvergido = true;
+        l.m.conLambda = r.conLambda;
+        l.m.lambda = r.lambda;
+        if (ol.dovelas) {
+            l.dovelas = dovelasMetodoJson(r);
+        }
+        if (ol.tabla || !ol.exportarTabla.empty()) {
+            l.celdas = TablaMetodo(r, ol.ingles);
+            l.tabla = TextoTabulado(l.celdas);
+        }
+        lineas.push_back(std::move(l));
+    });
+    return lineas;
+}
+
+constexpr Metodo kMetodos[] = {Metodo::Propio, Metodo::Ordinario, Metodo::Spencer,
+                               Metodo::MorgensternPrice};
+
+// Every method on every surface (--methods all), added to the lines of the program's own.
+void calcularTodos(Estudio& e, Programa prog, const OpcionesLote& ol, std::vector<Linea>& lineas) {
+    const OpcionesCalculo op = opcionesLote(ol);
+    std::size_t k = 0;
+    recorrerSuperficies(e, prog, [&](const std::string&, const std::string&, bool) {
+        if (k >= lineas.size()) {
+            return;
+        }
+        for (Metodo m : kMetodos) {
+            lineas[k].m.metodos.push_back(CalcularFSMetodo(e, prog, m, op));
+        }
+        ++k;
+    });
+}
+
+std::string metodosJson(const Linea& l, Programa prog, bool ingles) {
+    std::string s = "\"methods\":{";
+    for (std::size_t i = 0; i < l.m.metodos.size(); ++i) {
+        const ResultadoMetodo& r = l.m.metodos[i];
+        s += i ? "," : "";
+        s += std::string("\"") + ClaveMetodo(r.metodo, prog) + "\":{\"fs\":" +
+             (r.convergido() ? num7(r.F) : std::string("null")) + ",\"status\":\"" + NombreEstado(r.estado) +
+             "\"";
+        if (r.conLambda) {
+            s += ",\"lambda\":" + (r.convergido() ? num(r.lambda) : std::string("null"));
+        }
+        if (!r.convergido()) {
+            s += ",\"message\":" + json(TextoMensaje(r.mensaje, ingles, r.nombre));
+        }
+        s += "}";
+    }
+    return s + "}";
 }
 
 // Whether `s` ends in `fin`, letters compared without regard to case.
@@ -453,6 +573,19 @@ bool LeerArgumentosLote(const std::vector<std::string>& args, OpcionesLote& op, 
                 return false;
             }
             op.rejillaDada = true;
+        } else if (a == "--method") {
+            if (!valor(op.metodo)) {
+                return false;
+            }
+        } else if (a == "--methods") {
+            if (!valor(v)) {
+                return false;
+            }
+            if (v != "all") {
+                error = "--methods expects all, not " + v;
+                return false;
+            }
+            op.todosMetodos = true;
         } else if (a == "--summary") {
             op.resumen = true;
         } else if (a == "--save") {
@@ -534,6 +667,18 @@ bool LeerArgumentosLote(const std::vector<std::string>& args, OpcionesLote& op, 
         error = "--search cannot be combined with --summary, --table, --slices or --picture";
         return false;
     }
+    if (!op.metodo.empty() && op.todosMetodos) {
+        error = "--method and --methods cannot be combined";
+        return false;
+    }
+    if (op.buscar && (!op.metodo.empty() || op.todosMetodos)) {
+        error = "--search cannot be combined with --method or --methods";
+        return false;
+    }
+    if (op.todosMetodos && (op.tabla || op.dovelas || !op.exportarTabla.empty())) {
+        error = "--methods cannot be combined with --table, --slices or --export-table";
+        return false;
+    }
     return true;
 }
 
@@ -569,16 +714,48 @@ int EjecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
     OpcionesLote op;
     op.epsilon = epsilonPreferencias > 0.0 ? epsilonPreferencias : 0.01;
     std::string error;
-    if (!LeerArgumentosLote(args, op, error)) {
+    // The methods this program computes, by their machine names.
+    std::string claves;
+    for (Metodo m : kMetodos) {
+        claves += (claves.empty() ? "" : "|") + std::string(ClaveMetodo(m, prog));
+    }
+    auto uso = [&]() {
         err << programa << ": " << error << "\n"
             << "usage: " << programa
             << " --batch STUDY.KSL [--summary] [--json [--slices]] [--table] [--export-table OUT.txt|OUT.xlsx] [--print-table OUT.pdf] [--epsilon E] [--save OUT.KSL]"
-               " [--picture OUT.png [--size WxH]] [--report OUT.pdf] [--dxf OUT.DXF] [--lang en|es]\n"
+               " [--picture OUT.png [--size WxH]] [--report OUT.pdf] [--dxf OUT.DXF] [--lang en|es]"
+               " [--method " << claves << " | --methods all]\n"
             << "       " << programa << " --batch STUDY.KSL --search"
             << (prog == Programa::Bishop ? " [--grid X0,Y0,X1,Y1,NX,NY]" : "")
             << " [--json] [--epsilon E] [--save OUT.KSL] [--lang en|es]\n";
         return 2;
+    };
+    if (!LeerArgumentosLote(args, op, error)) {
+        return uso();
     }
+    Metodo metodo = Metodo::Propio;
+    if (!op.metodo.empty() && !MetodoDeClave(op.metodo, prog, metodo)) {
+        const Programa otro = prog == Programa::Bishop ? Programa::Janbu : Programa::Bishop;
+        error = op.metodo == ClaveMetodo(Metodo::Propio, otro)
+                    ? "--method " + op.metodo + " is the method of the other program; " + programa +
+                          " computes " + claves
+                    : "--method expects one of " + claves + ", not " + op.metodo;
+        return uso();
+    }
+    const bool otroMetodo = !op.metodo.empty() && metodo != Metodo::Propio;
+    auto calcularLineas = [&](Estudio& est) {
+        std::vector<Linea> l =
+            otroMetodo ? calcularMetodo(est, prog, op, metodo) : calcular(est, prog, op);
+        if (!op.metodo.empty() && !otroMetodo) {
+            for (Linea& x : l) {
+                x.m.metodo = ClaveMetodo(Metodo::Propio, prog);
+            }
+        }
+        if (op.todosMetodos) {
+            calcularTodos(est, prog, op, l);
+        }
+        return l;
+    };
     Estudio e;
     e.Reiniciar(op.ingles);
     std::string version;
@@ -641,7 +818,7 @@ int EjecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
         }
     }
     if (!op.exportarTabla.empty()) {
-        const std::string motivo = exportarTablas(calcular(e, prog, op), prog, op);
+        const std::string motivo = exportarTablas(calcularLineas(e), prog, op);
         if (!motivo.empty()) {
             err << programa << ": " << op.exportarTabla << ": " << motivo << "\n";
             return 1;
@@ -657,20 +834,36 @@ int EjecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
         }
         return 0;
     }
-    const std::vector<Linea> lineas = calcular(e, prog, op);
+    const std::vector<Linea> lineas = calcularLineas(e);
+    auto conF = [](const Linea& l) {
+        return conFactor(l.estado) && (!l.m.factorSoloConvergido || l.estado == Estado::Convergido);
+    };
     if (op.json) {
         std::ostringstream o;
         o << "{\"file\":" << json(op.archivo) << ",\"program\":\"" << programa << "\",\"epsilon\":"
-          << num(op.epsilon) << ",\"surfaces\":[";
+          << num(op.epsilon);
+        if (!op.metodo.empty()) {
+            o << ",\"method\":\"" << ClaveMetodo(metodo, prog) << "\"";
+        }
+        o << ",\"surfaces\":[";
         for (std::size_t i = 0; i < lineas.size(); ++i) {
             const Linea& l = lineas[i];
             o << (i ? "," : "") << "{\"surface\":"
               << (l.superficie == "current" ? "\"current\"" : l.superficie)
               << ",\"name\":" << (l.conNombre ? json(l.nombre) : "null")
-              << ",\"fs\":" << (conFactor(l.estado) ? num7(l.F) : "null")
+              << ",\"fs\":" << (conF(l) ? num7(l.F) : "null")
               << ",\"iterations\":" << l.iteraciones << ",\"status\":\"" << NombreEstado(l.estado) << "\"";
             if (l.estado != Estado::Convergido) {
                 o << ",\"message\":" << json(TextoMensaje(l.mensaje, op.ingles, l.nombreMensaje));
+            }
+            if (l.m.metodo != nullptr) {
+                o << ",\"method\":\"" << l.m.metodo << "\"";
+            }
+            if (l.m.conLambda) {
+                o << ",\"lambda\":" << (l.estado == Estado::Convergido ? num(l.m.lambda) : "null");
+            }
+            if (op.todosMetodos) {
+                o << "," << metodosJson(l, prog, op.ingles);
             }
             if (op.dovelas) {
                 o << "," << l.dovelas;
@@ -689,6 +882,39 @@ int EjecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
     }
     out << "file: " << op.archivo << "\n";
     EscribirResumen(out, e, version);
+    if (op.todosMetodos) {
+        // One column per method, the program's own first; the surfaces' names set the width of
+        // the first.
+        auto etiqueta = [](const Linea& l) {
+            return l.superficie + (l.conNombre && !l.nombre.empty() ? " (" + l.nombre + ")" : "");
+        };
+        std::size_t primera = std::string("surface").size();
+        for (const Linea& l : lineas) {
+            primera = std::max(primera, etiqueta(l).size());
+        }
+        auto columna = [&out](const std::string& t, std::size_t ancho, bool izquierda) {
+            const std::size_t n = t.size() < ancho ? ancho - t.size() : 1;
+            out << (izquierda ? t + std::string(n, ' ') : std::string(n, ' ') + t);
+        };
+        constexpr std::size_t kAncho = 16;
+        columna("surface", primera, true);
+        for (Metodo m : kMetodos) {
+            columna(ClaveMetodo(m, prog), kAncho, false);
+        }
+        out << "\n";
+        for (const Linea& l : lineas) {
+            columna(etiqueta(l), primera, true);
+            for (const ResultadoMetodo& r : l.m.metodos) {
+                columna(r.convergido() ? fijo(std::fabs(static_cast<double>(r.F)), 3) : NombreEstado(r.estado),
+                        kAncho, false);
+            }
+            out << "\n";
+        }
+        return 0;
+    }
+    if (!op.metodo.empty()) {
+        out << "method: " << NombreMetodo(metodo, prog, op.ingles) << "\n";
+    }
     for (const Linea& l : lineas) {
         out << l.superficie;
         if (l.conNombre && !l.nombre.empty()) {
@@ -699,7 +925,11 @@ int EjecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
             char buf[64];
             const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(static_cast<double>(l.F)),
                                            std::chars_format::fixed, 3);
-            out << std::string(buf, res.ptr) << " (" << l.iteraciones << " it.)";
+            out << std::string(buf, res.ptr) << " (";
+            if (l.m.conLambda) {
+                out << "lambda " << fijo(l.m.lambda, 3) << ", ";
+            }
+            out << l.iteraciones << " it.)";
         } else {
             std::string m = TextoMensaje(l.mensaje, op.ingles, l.nombreMensaje);
             for (char& ch : m) {

@@ -33,6 +33,8 @@ struct OpcionesLote {
     bool buscar = false;        // --search: the critical-surface search
     bool rejillaDada = false;   // --grid X0,Y0,X1,Y1,NX,NY
     CajaBusqueda rejilla;
+    std::string metodo;         // --method NAME: bishop|janbu (the program's own), ordinary, spencer, mp
+    bool todosMetodos = false;  // --methods all: every method of the program side by side
 };
 
 // Parses the arguments that follow the program name. Returns false with a message on a usage
