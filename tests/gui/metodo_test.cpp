@@ -73,9 +73,9 @@ private slots:
         QTest::newRow("janbu mp") << J << "mnuMetodoMP" << int(Metodo::MorgensternPrice) << "Morgenstern-Price";
     }
 
-    // Ctrl+K after choosing a method gives that method's factor on the published ACADS 1(a)
-    // circle (and on the polyline along it), the panel names the method, and the method is
-    // still checked in a window opened afterwards.
+    // Ctrl+K after choosing a method gives that method's factor on the ACADS 1(a) slope's
+    // current circle (janbu: the polyline along the published circle), the panel names the
+    // method, and the method is still checked in a window opened afterwards.
     void menuYFactor() {
         QFETCH(int, programa);
         QFETCH(QString, accion);
@@ -120,9 +120,11 @@ private slots:
             QVERIFY(r.convergido());
             QCOMPARE(w->F(), r.F);
             if (riguroso) {
-                // Published: simplified Bishop 0.987 on this circle; the rigorous methods agree
-                // within a few percent on circular surfaces.
-                QVERIFY2(std::abs(w->F() - 0.987) < 0.015 * 0.987, qPrintable(QString::number(w->F())));
+                // On a circle through a homogeneous slope, the rigorous methods agree with
+                // simplified Bishop within a few percent (and with Janbu's procedure on the
+                // polyline along that circle).
+                QVERIFY2(std::abs(w->F() - propio) < 0.015 * propio,
+                         qPrintable(QStringLiteral("%1 / %2").arg(w->F()).arg(propio)));
             } else if (prog == Programa::Bishop) {
                 // The ordinary method ignores the interslice forces and falls below Bishop.
                 QVERIFY2(w->F() < propio, qPrintable(QString::number(w->F())));
@@ -142,6 +144,28 @@ private slots:
         QTest::keyClick(w2.get(), Qt::Key_K, Qt::ControlModifier);
         QVERIFY(!w2->lienzo()->panel()->texto().contains(QStringLiteral("[")));
         w2->close();
+    }
+
+    // A block through a thin weak band with sharp kinks, where Janbu's procedure does not
+    // settle: Spencer still gives the engineer a factor.
+    void bandaDebilConSpencer() {
+        const QString banda = QStringLiteral(TALUD_FIXTURES "/banda_debil.KSL");
+        auto w = Crear(Programa::Janbu, m_tmp.filePath(QStringLiteral("u_banda")));
+        QVERIFY(w->AbrirLineaComandos(banda));
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        Accion(*w, "mnuMetodoSpencer")->trigger();
+        QTest::keyClick(w.get(), Qt::Key_K, Qt::ControlModifier);
+        QVERIFY(w->lienzo()->panel()->isVisible());
+        QVERIFY(w->lienzo()->panel()->texto().startsWith(QStringLiteral("Factor de Seguridad [Spencer, λ = ")));
+        Estudio e;
+        QVERIFY(LeerEstudio(banda.toStdString(), e).ok);
+        OpcionesCalculo op;
+        op.epsilon = w->preferencias().epsilon;
+        const ResultadoMetodo r = CalcularFSMetodo(e, Programa::Janbu, Metodo::Spencer, op);
+        QVERIFY(r.convergido());
+        QCOMPARE(w->F(), r.F);
+        QVERIFY(w->F() > 0.0F);
+        w->close();
     }
 
     // Ctrl+B by Morgenstern-Price shows that method's table with its lambda.
