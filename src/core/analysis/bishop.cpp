@@ -22,10 +22,12 @@ void ResolverBishop(const CorteBishop& corte, const OpcionesCalculo& op, Resulta
     }
     // The parts that do not depend on the factor.
     double sumaMotora = 0.0;
+    double magnitudMotora = 0.0;  // the same terms without their signs
     double sumaGt = 0.0;
     double sumaRw = 0.0;
     for (const DovelaBishop& d : ds) {
         sumaMotora += d.W * d.sinA + d.S;
+        magnitudMotora += std::fabs(d.W * d.sinA) + std::fabs(d.S);
         sumaGt += d.Gt;
         sumaRw += d.Rw;
     }
@@ -34,7 +36,9 @@ void ResolverBishop(const CorteBishop& corte, const OpcionesCalculo& op, Resulta
         r.mensaje = Mensaje::ValorNoFinito;
         return;
     }
-    if (sumaMotora == 0.0) {
+    // Driving moments that cancel down to rounding noise leave no factor: its quotient would
+    // be of any size and sign, and a huge one no longer changes between passes.
+    if (std::fabs(sumaMotora) <= 1e-9 * magnitudMotora) {
         r.estado = Estado::NoConvergente;
         r.mensaje = Mensaje::SumaMotoraNula;
         return;

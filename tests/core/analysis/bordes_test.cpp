@@ -217,3 +217,34 @@ TEST(Bordes, ALineThatDipsUnderTheArcGivesBothCrossings) {
 
 }  // namespace
 }  // namespace talud
+
+namespace talud {
+namespace {
+
+// A shallow circle whose driving moments cancel down to rounding noise has no factor: it is
+// not reported as a converged (astronomically large) one. The slope of ACADS 1(a) (ground at
+// 25 up to x = 30, at 35 from x = 50) with a centre left of the toe at (25, 60) through the
+// ground's first point: the arc rises as much as it falls.
+TEST(Bordes, DrivingMomentsThatCancelGiveNoFactor) {
+    Estudio e;
+    e.ejes.XStart = 15;
+    e.ejes.YStart = 15;
+    e.ejes.XLength = 60;
+    e.ejes.YLength = 45;
+    e.superficie.p = {{20, 25}, {30, 25}, {50, 35}, {70, 35}};
+    e.suelos[0] = Suelo{"Superficie", 2.0387359F, 0.3058104F, 19.6F, -1};
+    e.anchoDovela = 0.5F;
+    e.circulo = CirculoFalla{25.0F, 60.0F, 1};
+    OpcionesCalculo op;
+    op.maxIteraciones = kMaxIteracionesLote;
+    const ResultadoBishop r = CalcularFSBishop(e, op);
+    if (r.convergido()) {
+        // Whatever this circle gives, a converged factor must be of a slope's size.
+        EXPECT_LT(std::fabs(r.F), 1e3F);
+    } else {
+        EXPECT_EQ(r.mensaje, Mensaje::SumaMotoraNula);
+    }
+}
+
+}  // namespace
+}  // namespace talud
