@@ -101,6 +101,16 @@ TEST(MetodosAcads, PropioEsElMetodoDelPrograma) {
     EXPECT_EQ(r.iteraciones, b.iteraciones);
     EXPECT_EQ(r.dovelas.size(), b.corte.dovelas.size());
     EXPECT_EQ(r.secciones.size(), b.corte.secciones.size());
+    // Its base forces: vertical equilibrium of each slice without interslice shear, the shear
+    // mobilised by the factor.
+    for (const DovelaMetodo& d : r.dovelas) {
+        EXPECT_NEAR(d.N * std::cos(d.alpha) + d.T * std::sin(d.alpha), d.W, 1e-9 * (1.0 + d.W));
+        const double l = std::hypot(d.xr - d.xl, d.br - d.bl);
+        EXPECT_NEAR(d.T * r.F, 0.3058104 * l + (d.N - d.U) * std::tan(19.6 * kPi / 180.0), 1e-5);
+    }
+    const TablaCalculo t = TablaMetodo(r, false);
+    EXPECT_EQ(t.celdas[r.dovelas.size() + 2][1], "Bishop Simplificado");
+    EXPECT_EQ(t.celdas.back()[0], "FS");
     const ResultadoJanbu j = CalcularFSJanbu(e, opciones(0.01));
     const ResultadoMetodo rj = CalcularFSMetodo(e, Programa::Janbu, Metodo::Propio, opciones(0.01));
     ASSERT_TRUE(rj.convergido());
