@@ -17,7 +17,8 @@ TablaCalculo TablaMetodo(const ResultadoMetodo& r, bool ingles) {
     TablaCalculo t;
     t.filasFijas = 1;
     if (ingles) {
-        t.celdas.push_back({"Slice", "xl", "xr", "Alpha", "W", "U", "N", "T", "E right", "X right"});
+        t.celdas.push_back(
+            {"Slice", "xl", "xr", "Alpha", "W", "U", "N", "T", "E right", "X right"});
     } else {
         t.celdas.push_back({"Dovela", "xl", "xr", "Alfa", "W", "U", "N", "T", "E der.", "X der."});
     }
