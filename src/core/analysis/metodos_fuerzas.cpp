@@ -59,15 +59,15 @@ struct Datos {
 Datos Preparar(const CorteMetodo& c, Metodo m, double xo, double yo) {
     Datos d;
     const std::size_t n = c.dovelas.size();
-    d.b.resize(n);
     if (n == 0) {
         return d;
     }
+    d.b.reserve(n);
     const double xA = c.dovelas.front().xl;
     const double xB = c.dovelas.back().xr;
     for (std::size_t i = 0; i < n; ++i) {
         const DovelaFuerzas& s = c.dovelas[i];
-        Base& b = d.b[i];
+        Base& b = d.b.emplace_back();
         const double ancho = s.xr - s.xl;
         const double l = std::sqrt(ancho * ancho + (s.br - s.bl) * (s.br - s.bl));
         b.sinA = l > 0.0 ? (s.br - s.bl) / l : 0.0;
@@ -100,12 +100,13 @@ Datos Preparar(const CorteMetodo& c, Metodo m, double xo, double yo) {
             b.D0 -= M;
         }
     }
+    // A value that is not finite makes the sum of them all not finite.
+    double suma = 0.0;
     for (const Base& b : d.b) {
-        for (double v : {b.sinA, b.cosA, b.V, b.Hx, b.k1, b.tanPhi, b.fN, b.fS, b.D0, b.fR, b.VF,
-                         b.HxF, b.D0F}) {
-            d.finito = d.finito && Finito(v);
-        }
+        suma += b.sinA + b.cosA + b.V + b.Hx + b.k1 + b.tanPhi + b.fN + b.fS + b.D0 + b.fR + b.VF +
+                b.HxF + b.D0F;
     }
+    d.finito = Finito(suma);
     return d;
 }
 
@@ -377,11 +378,11 @@ namespace {
 
 void LlenarDovelas(const CorteMetodo& c, const Datos& d, const Fuerzas* f, double F,
                    ResultadoMetodo& r) {
-    r.dovelas.resize(c.dovelas.size());
+    r.dovelas.clear();
+    r.dovelas.reserve(c.dovelas.size());
     for (std::size_t i = 0; i < c.dovelas.size(); ++i) {
         const DovelaFuerzas& s = c.dovelas[i];
-        DovelaMetodo& o = r.dovelas[i];
-        o = DovelaMetodo{};
+        DovelaMetodo& o = r.dovelas.emplace_back();
         o.numero = s.numero;
         o.xl = s.xl;
         o.xr = s.xr;
