@@ -108,7 +108,8 @@ CorteMetodo FuerzasBishop(const Estudio& e, const CorteBishop& corte) {
         s.tanPhi = d.tanPhi;
         c.dovelas.push_back(s);
         const int k = static_cast<int>(i);
-        // The seismic force kh W acts on the base: its moment about the centre is kh W R cos(alpha).
+        // The seismic force kh W acts on the base: its moment about the centre is
+        // kh W R cos(alpha).
         if (kh != 0.0) {
             c.externas.push_back(FuerzaExterna{k, -kh * d.W, 0.0, s.xb, s.yb});
         }
@@ -216,7 +217,8 @@ CorteMetodo FuerzasJanbu(const Estudio& e, const ResultadoJanbu& r) {
                         porAbscisa = static_cast<int>(i);
                     }
                     const double tol = kToleranciaAbscisa * (1.0 + std::fabs(d.tanA));
-                    if (std::min(d.bl, d.br) - tol <= capa.Y && capa.Y <= std::max(d.bl, d.br) + tol) {
+                    if (std::min(d.bl, d.br) - tol <= capa.Y &&
+                        capa.Y <= std::max(d.bl, d.br) + tol) {
                         elegida = static_cast<int>(i);
                     }
                 }

@@ -59,15 +59,15 @@ struct Datos {
 Datos Preparar(const CorteMetodo& c, Metodo m, double xo, double yo) {
     Datos d;
     const std::size_t n = c.dovelas.size();
-    d.b.resize(n);
     if (n == 0) {
         return d;
     }
+    d.b.reserve(n);
     const double xA = c.dovelas.front().xl;
     const double xB = c.dovelas.back().xr;
     for (std::size_t i = 0; i < n; ++i) {
         const DovelaFuerzas& s = c.dovelas[i];
-        Base& b = d.b[i];
+        Base& b = d.b.emplace_back();
         const double ancho = s.xr - s.xl;
         const double l = std::sqrt(ancho * ancho + (s.br - s.bl) * (s.br - s.bl));
         b.sinA = l > 0.0 ? (s.br - s.bl) / l : 0.0;
@@ -100,12 +100,13 @@ Datos Preparar(const CorteMetodo& c, Metodo m, double xo, double yo) {
             b.D0 -= M;
         }
     }
+    // A value that is not finite makes the sum of them all not finite.
+    double suma = 0.0;
     for (const Base& b : d.b) {
-        for (double v : {b.sinA, b.cosA, b.V, b.Hx, b.k1, b.tanPhi, b.fN, b.fS, b.D0, b.fR, b.VF,
-                         b.HxF, b.D0F}) {
-            d.finito = d.finito && Finito(v);
-        }
+        suma += b.sinA + b.cosA + b.V + b.Hx + b.k1 + b.tanPhi + b.fN + b.fS + b.D0 + b.fR + b.VF +
+                b.HxF + b.D0F;
     }
+    d.finito = Finito(suma);
     return d;
 }
 
@@ -291,7 +292,8 @@ bool FactorPropio(const Datos& d, double lambda, bool momentos, double F0, doubl
             }
             const double raiz = (lo + hi) / 2.0;
             if (bien && phi(raiz, y) && std::fabs(y - raiz) <= tol &&
-                (!Finito(mejor) || std::fabs(std::log(raiz / inicio)) < std::fabs(std::log(mejor / inicio)))) {
+                (!Finito(mejor) ||
+                 std::fabs(std::log(raiz / inicio)) < std::fabs(std::log(mejor / inicio)))) {
                 mejor = raiz;
             }
         }
@@ -318,7 +320,8 @@ struct Evaluacion {
     [[nodiscard]] double h() const { return Ff - Fm; }
 };
 
-Evaluacion Evaluar(const Datos& d, double lambda, double tol, double Fm0, double Ff0, int& pasadas) {
+Evaluacion Evaluar(const Datos& d, double lambda, double tol, double Fm0, double Ff0,
+                   int& pasadas) {
     Evaluacion ev;
     ev.lambda = lambda;
     Mensaje m = Mensaje::Ninguno;
@@ -375,11 +378,11 @@ namespace {
 
 void LlenarDovelas(const CorteMetodo& c, const Datos& d, const Fuerzas* f, double F,
                    ResultadoMetodo& r) {
-    r.dovelas.resize(c.dovelas.size());
+    r.dovelas.clear();
+    r.dovelas.reserve(c.dovelas.size());
     for (std::size_t i = 0; i < c.dovelas.size(); ++i) {
         const DovelaFuerzas& s = c.dovelas[i];
-        DovelaMetodo& o = r.dovelas[i];
-        o = DovelaMetodo{};
+        DovelaMetodo& o = r.dovelas.emplace_back();
         o.numero = s.numero;
         o.xl = s.xl;
         o.xr = s.xr;
@@ -649,7 +652,8 @@ struct Busqueda {
             }
             const double m = (3.0 * a.lambda + b.lambda) / 4.0;
             const bool fuera = !((s > std::min(m, b.lambda)) && (s < std::max(m, b.lambda)));
-            if (fuera || (biseccion && std::fabs(s - b.lambda) >= std::fabs(b.lambda - c.lambda) / 2.0) ||
+            if (fuera ||
+                (biseccion && std::fabs(s - b.lambda) >= std::fabs(b.lambda - c.lambda) / 2.0) ||
                 (!biseccion && std::fabs(s - b.lambda) >= std::fabs(c.lambda - dprev) / 2.0)) {
                 s = (a.lambda + b.lambda) / 2.0;
                 biseccion = true;
@@ -688,7 +692,8 @@ bool SignosOpuestos(const Evaluacion& a, const Evaluacion& b) {
 void ResolverRiguroso(const CorteMetodo& c, const Datos& d, const OpcionesCalculo& op,
                       ResultadoMetodo& r) {
     const double eps = op.epsilon > 0.0 && Finito(op.epsilon) ? op.epsilon : 0.01;
-    Busqueda bq{d, std::max(eps * 1e-3, 1e-12), std::max(eps * 1e-2, 1e-10), op, 0, 0, false, false, {}};
+    Busqueda bq{d, std::max(eps * 1e-3, 1e-12), std::max(eps * 1e-2, 1e-10), op, 0, 0, false,
+                false, {}};
     bool hallada = false;
     Evaluacion sol;
     auto termina = [&](Estado es, Mensaje me) {
@@ -780,9 +785,9 @@ void ResolverRiguroso(const CorteMetodo& c, const Datos& d, const OpcionesCalcul
                 hallada = true;
                 break;
             }
-            double l = cur.h() != prev.h()
-                           ? cur.lambda - cur.h() * (cur.lambda - prev.lambda) / (cur.h() - prev.h())
-                           : cur.lambda + 0.5;
+            const double dh = cur.h() - prev.h();
+            double l = dh != 0.0 ? cur.lambda - cur.h() * (cur.lambda - prev.lambda) / dh
+                                 : cur.lambda + 0.5;
             if (!Finito(l)) {
                 break;
             }
@@ -800,12 +805,13 @@ void ResolverRiguroso(const CorteMetodo& c, const Datos& d, const OpcionesCalcul
     }
     if (!hallada) {
         // The whole range, step by step; each sign change is tried from the one nearest zero.
-        const int pasos = static_cast<int>(std::lround((kLambdaMaximo - kLambdaMinimo) / kPasoBarrido));
+        const int pasos =
+            static_cast<int>(std::lround((kLambdaMaximo - kLambdaMinimo) / kPasoBarrido));
         for (int k = 0; k <= pasos && !bq.parar(); ++k) {
             const double l = kLambdaMinimo + kPasoBarrido * k;
-            const bool hecha = std::any_of(bq.hechas.begin(), bq.hechas.end(), [l](const Evaluacion& e) {
-                return std::fabs(e.lambda - l) < 1e-9;
-            });
+            const bool hecha =
+                std::any_of(bq.hechas.begin(), bq.hechas.end(),
+                            [l](const Evaluacion& e) { return std::fabs(e.lambda - l) < 1e-9; });
             if (!hecha) {
                 bq.evaluar(l);
             }
@@ -827,7 +833,8 @@ void ResolverRiguroso(const CorteMetodo& c, const Datos& d, const OpcionesCalcul
             }
         }
         std::sort(corchetes.begin(), corchetes.end(), [](const auto& x, const auto& y) {
-            return std::fabs(x.first.lambda + x.second.lambda) < std::fabs(y.first.lambda + y.second.lambda);
+            return std::fabs(x.first.lambda + x.second.lambda) <
+                   std::fabs(y.first.lambda + y.second.lambda);
         });
         for (const auto& [a, b] : corchetes) {
             if (hallada || bq.parar()) {

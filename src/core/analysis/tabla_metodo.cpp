@@ -17,7 +17,8 @@ TablaCalculo TablaMetodo(const ResultadoMetodo& r, bool ingles) {
     TablaCalculo t;
     t.filasFijas = 1;
     if (ingles) {
-        t.celdas.push_back({"Slice", "xl", "xr", "Alpha", "W", "U", "N", "T", "E right", "X right"});
+        t.celdas.push_back(
+            {"Slice", "xl", "xr", "Alpha", "W", "U", "N", "T", "E right", "X right"});
     } else {
         t.celdas.push_back({"Dovela", "xl", "xr", "Alfa", "W", "U", "N", "T", "E der.", "X der."});
     }
@@ -69,12 +70,15 @@ TablaCalculo TablaMetodo(const ResultadoMetodo& r, bool ingles) {
         l[0] = "Lambda";
         l[1] = FormatoFixed(r.lambda);
     }
-    std::vector<std::string>& fm = fila();
-    fm[0] = "Fm";
-    fm[1] = FormatoFixed(r.Fm);
-    std::vector<std::string>& ff = fila();
-    ff[0] = "Ff";
-    ff[1] = FormatoFixed(r.Ff);
+    // The program's own method satisfies one of the two equilibria only.
+    if (r.metodo != Metodo::Propio) {
+        std::vector<std::string>& fm = fila();
+        fm[0] = "Fm";
+        fm[1] = FormatoFixed(r.Fm);
+        std::vector<std::string>& ff = fila();
+        ff[0] = "Ff";
+        ff[1] = FormatoFixed(r.Ff);
+    }
     return t;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,16 @@ TEST(MetodosAcads, PropioEsElMetodoDelPrograma) {
     EXPECT_EQ(r.iteraciones, b.iteraciones);
     EXPECT_EQ(r.dovelas.size(), b.corte.dovelas.size());
     EXPECT_EQ(r.secciones.size(), b.corte.secciones.size());
+    // Its base forces: vertical equilibrium of each slice without interslice shear, the shear
+    // mobilised by the factor.
+    for (const DovelaMetodo& d : r.dovelas) {
+        EXPECT_NEAR(d.N * std::cos(d.alpha) + d.T * std::sin(d.alpha), d.W, 1e-9 * (1.0 + d.W));
+        const double l = std::hypot(d.xr - d.xl, d.br - d.bl);
+        EXPECT_NEAR(d.T * r.F, 0.3058104 * l + (d.N - d.U) * std::tan(19.6 * kPi / 180.0), 1e-5);
+    }
+    const TablaCalculo t = TablaMetodo(r, false);
+    EXPECT_EQ(t.celdas[r.dovelas.size() + 2][1], "Bishop Simplificado");
+    EXPECT_EQ(t.celdas.back()[0], "FS");
     const ResultadoJanbu j = CalcularFSJanbu(e, opciones(0.01));
     const ResultadoMetodo rj = CalcularFSMetodo(e, Programa::Janbu, Metodo::Propio, opciones(0.01));
     ASSERT_TRUE(rj.convergido());
@@ -553,6 +564,50 @@ TEST(MetodosFallas, FactorNoPositivoNuncaConvergido) {
         EXPECT_EQ(r.estado, Estado::NoConvergente);
         EXPECT_NE(r.mensaje, Mensaje::Ninguno);
     }
+}
+
+TEST(MetodosFallas, SuperficiesAlAzarNuncaDanUnFactorFalso) {
+    // Polylines of three to five segments through the slope of ACADS 1(a) with a water table,
+    // their inner vertices at random depths: whatever each method answers, a converged factor is
+    // positive and in equilibrium, and a failure says why.
+    Estudio e = acads1a();
+    e.nivelFreatico.p = {{20, 27}, {40, 29}, {70, 33}};
+    auto terreno = [](double x) { return x < 30 ? 25.0 : (x < 50 ? 25 + (x - 30) * 0.5 : 35.0); };
+    std::mt19937 azar(20261213);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    int convergidas = 0;
+    for (int k = 0; k < 60; ++k) {
+        const double x1 = 20 + 15 * u(azar);
+        const double x2 = 45 + 25 * u(azar);
+        const int interiores = 2 + static_cast<int>(3 * u(azar));
+        std::vector<Punto> p{{static_cast<float>(x1 - 0.5), static_cast<float>(terreno(x1) + 0.3)}};
+        for (int i = 1; i <= interiores; ++i) {
+            const double x = x1 + (x2 - x1) * i / (interiores + 1);
+            p.push_back({static_cast<float>(x), static_cast<float>(terreno(x) - 1 - 12 * u(azar))});
+        }
+        p.push_back({static_cast<float>(x2 + 0.5), static_cast<float>(terreno(x2) + 0.3)});
+        e.superficieActual().linea.p = p;
+        for (Metodo m : {Metodo::Ordinario, Metodo::Spencer, Metodo::MorgensternPrice}) {
+            SCOPED_TRACE(std::to_string(k) + " " + NombreMetodo(m, Programa::Janbu, false));
+            const ResultadoMetodo r = CalcularFSMetodo(e, Programa::Janbu, m, opciones(1e-6));
+            if (!r.convergido()) {
+                EXPECT_NE(r.mensaje, Mensaje::Ninguno);
+                EXPECT_TRUE(r.estado == Estado::NoConvergente ||
+                            r.estado == Estado::SuperficieInvalida);
+                continue;
+            }
+            ++convergidas;
+            EXPECT_GT(r.F, 0.0F);
+            EXPECT_TRUE(std::isfinite(r.F));
+            if (m != Metodo::Ordinario) {
+                EXPECT_NEAR(r.Fm, r.Ff, 1e-6);
+                EXPECT_GE(r.lambda, kLambdaMinimo);
+                EXPECT_LE(r.lambda, kLambdaMaximo);
+                comprobarEquilibrio(r);
+            }
+        }
+    }
+    EXPECT_GT(convergidas, 60);
 }
 
 // ---------------------------------------------------------------------------------------------
