@@ -312,7 +312,10 @@ std::string fijo(double v, int decimales) {
 }
 
 // The search, its report and, with --save, the study with the minimum as its current surface.
-int buscarLote(Estudio& e, Programa prog, const OpcionesLote& op, std::ostream& out, std::ostream& err) {
+// With --picture, the drawing as the window shows it after the search: the minimum as the
+// current surface with its factor, and the map of the search.
+int buscarLote(Estudio& e, Programa prog, const OpcionesLote& op, std::ostream& out, std::ostream& err,
+               const ExportadorImagen& imagen) {
     const char* programa = nombrePrograma(prog);
     OpcionesBusqueda ob;
     ob.epsilon = op.epsilon;
@@ -324,7 +327,27 @@ int buscarLote(Estudio& e, Programa prog, const OpcionesLote& op, std::ostream& 
             << "usage: " << programa << " --batch STUDY.KSL --search [--json] [--epsilon E] [--save OUT.KSL]\n";
         return 2;
     }
+    if (!op.imagen.empty() && !imagen) {
+        err << programa << ": this build cannot draw pictures\n";
+        return 2;
+    }
     const ResultadoBusqueda r = circulos ? BuscarCirculoCritico(e, ob) : BuscarPoligonalCritica(e, ob);
+    if (!op.imagen.empty()) {
+        Estudio dibujado = e;
+        if (r.hallado && circulos) {
+            dibujado.circulo = r.circulo;
+            ArcoFalla(dibujado);
+        } else if (r.hallado) {
+            dibujado.superficies[0].linea = r.poligonal;
+        }
+        OpcionesLote conMapa = op;
+        conMapa.busqueda = &r;
+        const std::string motivo = imagen(dibujado, prog, conMapa);
+        if (!motivo.empty()) {
+            err << programa << ": " << op.imagen << ": " << motivo << "\n";
+            return 1;
+        }
+    }
     if (r.hallado && !op.guardar.empty() && !circulos) {
         e.superficies[0].linea = r.poligonal;
         const ResultadoArchivo grabado = GrabarEstudio(op.guardar, e, op.ingles);
@@ -530,8 +553,8 @@ bool LeerArgumentosLote(const std::vector<std::string>& args, OpcionesLote& op, 
         error = "--grid needs --search";
         return false;
     }
-    if (op.buscar && (op.resumen || op.tabla || op.dovelas || !op.imagen.empty())) {
-        error = "--search cannot be combined with --summary, --table, --slices or --picture";
+    if (op.buscar && (op.resumen || op.tabla || op.dovelas)) {
+        error = "--search cannot be combined with --summary, --table or --slices";
         return false;
     }
     return true;
@@ -576,7 +599,7 @@ int EjecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
                " [--picture OUT.png [--size WxH]] [--report OUT.pdf] [--dxf OUT.DXF] [--lang en|es]\n"
             << "       " << programa << " --batch STUDY.KSL --search"
             << (prog == Programa::Bishop ? " [--grid X0,Y0,X1,Y1,NX,NY]" : "")
-            << " [--json] [--epsilon E] [--save OUT.KSL] [--lang en|es]\n";
+            << " [--json] [--epsilon E] [--save OUT.KSL] [--picture OUT.png [--size WxH]] [--lang en|es]\n";
         return 2;
     }
     Estudio e;
@@ -588,7 +611,7 @@ int EjecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
         return 1;
     }
     if (op.buscar) {
-        return buscarLote(e, prog, op, out, err);
+        return buscarLote(e, prog, op, out, err, imagen);
     }
     if (!op.guardar.empty()) {
         const ResultadoArchivo grabado = GrabarEstudio(op.guardar, e, op.ingles);

@@ -33,6 +33,8 @@ struct OpcionesLote {
     bool buscar = false;        // --search: the critical-surface search
     bool rejillaDada = false;   // --grid X0,Y0,X1,Y1,NX,NY
     CajaBusqueda rejilla;
+    // Not an argument: the search's result, set for the picture exporter, which draws its map.
+    const ResultadoBusqueda* busqueda = nullptr;
 };
 
 // Parses the arguments that follow the program name. Returns false with a message on a usage

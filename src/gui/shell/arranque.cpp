@@ -111,7 +111,7 @@ QString DirectorioUsuarioComun() {
 }
 
 QImage ImagenEstudio(Estudio& e, Programa prog, const Preferencias& pref, QSize tamano,
-                     bool ingles, double epsilon) {
+                     bool ingles, double epsilon, const MapaFS* mapa) {
     OpcionesDibujo op;
     op.prog = prog;
     op.ver = pref.ver;
@@ -146,7 +146,7 @@ QImage ImagenEstudio(Estudio& e, Programa prog, const Preferencias& pref, QSize 
     img.fill(Qt::white);
     QPainter p(&img);
     p.setRenderHint(QPainter::TextAntialiasing);
-    PintarEscena(p, QSizeF(tamano), e, op, ed, &dibujo, panel);
+    PintarEscena(p, QSizeF(tamano), e, op, ed, &dibujo, panel, mapa, ingles);
     p.end();
     return img;
 }
@@ -156,7 +156,9 @@ ExportadorImagen CrearExportador(const Preferencias& pref) {
         if (op.ancho <= 0 || op.alto <= 0 || op.ancho > 20000 || op.alto > 20000) {
             return "invalid picture size";
         }
-        const QImage img = ImagenEstudio(e, prog, pref, QSize(op.ancho, op.alto), op.ingles, op.epsilon);
+        const MapaFS mapa = op.busqueda != nullptr ? MapaDeBusqueda(*op.busqueda) : MapaFS{};
+        const QImage img = ImagenEstudio(e, prog, pref, QSize(op.ancho, op.alto), op.ingles, op.epsilon,
+                                         mapa.vacio() ? nullptr : &mapa);
         if (!img.save(QString::fromStdString(op.imagen), "PNG")) {
             return "cannot write " + op.imagen;
         }
