@@ -72,8 +72,12 @@ protected:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
-            if (obj == m_lienzo) {
-                raton(static_cast<QMouseEvent*>(ev));
+            if (obj == m_lienzo || (obj->isWidgetType() && m_lienzo->isAncestorOf(static_cast<QWidget*>(obj)))) {
+                // On the drawing or on what lies over it (the factor-of-safety panel).
+                auto* me = static_cast<QMouseEvent*>(ev);
+                const QPointF pos =
+                    obj == m_lienzo ? me->position() : static_cast<QWidget*>(obj)->mapTo(m_lienzo, me->position());
+                raton(me->type(), me->button(), pos);
                 return true;
             }
             // The window system's own windows pass the event on to their widgets; every other
@@ -89,13 +93,13 @@ private:
         return MundoAjustado(m_lienzo->vista(), px, m_lienzo->pasoX(), m_lienzo->pasoY());
     }
 
-    void raton(QMouseEvent* me) {
-        const QPoint px = me->position().toPoint();
-        switch (me->type()) {
+    void raton(QEvent::Type tipo, Qt::MouseButton boton, QPointF pos) {
+        const QPoint px = pos.toPoint();
+        switch (tipo) {
         case QEvent::MouseButtonPress:
-            if (me->button() == Qt::RightButton) {
+            if (boton == Qt::RightButton) {
                 terminar(false);  // the right button cancels as Esc does
-            } else if (me->button() == Qt::LeftButton && m_lienzo->vista().valida()) {
+            } else if (boton == Qt::LeftButton && m_lienzo->vista().valida()) {
                 m_pulsado = true;
                 m_inicio = px;
                 m_banda->setGeometry(QRect(px, QSize(1, 1)));
@@ -108,11 +112,11 @@ private:
                                            QPoint(std::max(m_inicio.x(), px.x()), std::max(m_inicio.y(), px.y()))));
             }
             if (m_alMover && m_lienzo->vista().valida()) {
-                m_alMover(mundo(me->position()));
+                m_alMover(mundo(pos));
             }
             break;
         case QEvent::MouseButtonRelease: {
-            if (!m_pulsado || me->button() != Qt::LeftButton) {
+            if (!m_pulsado || boton != Qt::LeftButton) {
                 break;
             }
             m_pulsado = false;
@@ -122,7 +126,7 @@ private:
                 break;  // a click: still waiting for a box
             }
             const Punto a = mundo(QPointF(m_inicio));
-            const Punto b = mundo(me->position());
+            const Punto b = mundo(pos);
             const CajaMundo c{std::min<double>(a.X, b.X), std::min<double>(a.Y, b.Y),
                               std::max<double>(a.X, b.X), std::max<double>(a.Y, b.Y)};
             if (c.x1 <= c.x0 || c.y1 <= c.y0) {
