@@ -36,7 +36,7 @@ const QString kACADS = QStringLiteral(TALUD_DATA "/verification/acads1a.KSL");
 // Runs the steps one after the other, each once its condition holds, while `disparar` runs the
 // modal command; fails when a step waits more than five seconds.
 class Guion : public QObject {
-public:
+  public:
     struct Paso {
         std::function<bool()> listo;
         std::function<void()> hacer;
@@ -73,7 +73,7 @@ public:
     int atascado() const { return m_atascado; }
     std::size_t hechos() const { return m_i; }
 
-private:
+  private:
     std::vector<Paso> m_pasos;
     std::size_t m_i = 0;
     int m_espera = 0;
@@ -99,12 +99,12 @@ bool Parecido(const QColor& a, const QColor& b, int tol = 12) {
            std::abs(a.blue() - b.blue()) <= tol;
 }
 
-}  // namespace
+} // namespace
 
 class BusquedaMapaTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     QTemporaryDir m_tmp;
 
     std::unique_ptr<VentanaPrincipal> abrir(Programa prog, const QString& nombre) {
@@ -114,7 +114,8 @@ private:
             return {};
         }
         QFile::setPermissions(destino, QFile::ReadOwner | QFile::WriteOwner);
-        auto w = std::make_unique<VentanaPrincipal>(prog, false, m_tmp.filePath(QStringLiteral("u_") + nombre),
+        auto w = std::make_unique<VentanaPrincipal>(prog, false,
+                                                    m_tmp.filePath(QStringLiteral("u_") + nombre),
                                                     std::make_unique<AvisosGuion>());
         w->resize(1000, 720);
         w->show();
@@ -138,7 +139,7 @@ private:
         return aviso != nullptr && aviso->isVisible();
     }
 
-private slots:
+  private slots:
     // "&Dibujar caja" lets the user drag the box on the drawing with a rubber band; the fields
     // get the box's corners in world coordinates, least first whichever way it was dragged; a
     // click without a drag is no box; Esc leaves the fields as they were; the search then uses
@@ -164,7 +165,8 @@ private slots:
         bool sigueTrasClic = false;
         double trasEscX0 = 0, trasEscY1 = 0;
         auto pulsar = [](DialogoBusqueda* d, const char* boton) {
-            QTest::mouseClick(d->findChild<QPushButton*>(QString::fromLatin1(boton)), Qt::LeftButton);
+            QTest::mouseClick(d->findChild<QPushButton*>(QString::fromLatin1(boton)),
+                              Qt::LeftButton);
         };
         Guion g;
         g.correr(
@@ -223,7 +225,7 @@ private slots:
         QVERIFY(dialogoOculto);
         QVERIFY(bandaVista);
         QCOMPARE(bandaGeom, QRect(medio, desde));
-        QVERIFY(std::abs(antesX0 - 22.0) > tolX);  // the default box is elsewhere
+        QVERIFY(std::abs(antesX0 - 22.0) > tolX); // the default box is elsewhere
         QVERIFY2(std::abs(x0 - 22.0) <= tolX && std::abs(x1 - 40.0) <= tolX,
                  qPrintable(QStringLiteral("%1 %2").arg(x0).arg(x1)));
         QVERIFY2(std::abs(y0 - 42.0) <= tolY && std::abs(y1 - 58.0) <= tolY,
@@ -231,7 +233,8 @@ private slots:
         QVERIFY(sigueTrasClic);
         QCOMPARE(trasEscX0, x0);
         QCOMPARE(trasEscY1, y1);
-        QVERIFY(l->findChild<QRubberBand*>() == nullptr || !l->findChild<QRubberBand*>()->isVisible());
+        QVERIFY(l->findChild<QRubberBand*>() == nullptr ||
+                !l->findChild<QRubberBand*>()->isVisible());
         QVERIFY(l->findChild<QLabel*>(QStringLiteral("avisoCaja")) == nullptr);
         // The search ran over the dragged box.
         const MapaFS& m = l->mapa();
@@ -254,7 +257,8 @@ private slots:
         Guion g;
         g.correr({{[&] { return dialogo(w.get()) != nullptr; },
                    [&] {
-                       QTest::mouseClick(dialogo(w.get())->findChild<QPushButton*>(QStringLiteral("cmdDibujarCaja")),
+                       QTest::mouseClick(dialogo(w.get())->findChild<QPushButton*>(
+                                             QStringLiteral("cmdDibujarCaja")),
                                          Qt::LeftButton);
                    }},
                   {[&] { return arrastrando(l); },
@@ -266,9 +270,7 @@ private slots:
                        QTest::keyClick(w.get(), Qt::Key_Escape);
                    }},
                   {[&] { return dialogo(w.get()) != nullptr; },
-                   [&] {
-                       QTest::keyClick(dialogo(w.get()), Qt::Key_Escape);
-                   }}},
+                   [&] { QTest::keyClick(dialogo(w.get()), Qt::Key_Escape); }}},
                  [&] { w->findChild<QAction*>(QStringLiteral("mnuBuscarCritica"))->trigger(); });
         QCOMPARE(g.atascado(), -1);
         QVERIFY(w->estudio().circulo == antes.circulo);
@@ -289,24 +291,29 @@ private slots:
                    [&] {
                        DialogoBusqueda* d = dialogo(w.get());
                        d->setCaja(26, 42, 40, 62);
-                       QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("cmdAceptar")), Qt::LeftButton);
+                       QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("cmdAceptar")),
+                                         Qt::LeftButton);
                    }}},
                  [&] { w->findChild<QAction*>(QStringLiteral("mnuBuscarCritica"))->trigger(); });
         QCOMPARE(g.atascado(), -1);
         const MapaFS& m = l->mapa();
         QVERIFY(!m.vacio());
         const Vista v = l->vista();
-        const QRect caja = QRectF(v.aPixel(26, 62), v.aPixel(40, 42)).toRect().adjusted(3, 3, -3, -3);
+        const QRect caja =
+            QRectF(v.aPixel(26, 62), v.aPixel(40, 42)).toRect().adjusted(3, 3, -3, -3);
         const QImage pantalla = l->grab().toImage();
         if (qEnvironmentVariableIsSet("TALUD_MAPA_PNG")) {
-            w->grab().save(qEnvironmentVariable("TALUD_MAPA_PNG") + QStringLiteral("_bishop.png"), "PNG");
+            w->grab().save(qEnvironmentVariable("TALUD_MAPA_PNG") + QStringLiteral("_bishop.png"),
+                           "PNG");
         }
         const QImage sinMapa = l->imagenPersistente();
         // The box is coloured by the map where circles converged (here nearly all of it).
-        const auto finitos = std::count_if(m.valores.begin(), m.valores.end(), [](double f) { return std::isfinite(f); });
+        const auto finitos = std::count_if(m.valores.begin(), m.valores.end(),
+                                           [](double f) { return std::isfinite(f); });
         QVERIFY(finitos > static_cast<long>(m.valores.size()) * 9 / 10);
         const QRect panel = l->panel()->isVisible() ? l->panel()->geometry() : QRect();
-        const int area = caja.width() * caja.height() - panel.intersected(caja).width() * panel.intersected(caja).height();
+        const int area = caja.width() * caja.height() -
+                         panel.intersected(caja).width() * panel.intersected(caja).height();
         QVERIFY2(Saturados(pantalla, caja, &sinMapa) > area * 8 / 10,
                  qPrintable(QString::number(Saturados(pantalla, caja, &sinMapa))));
         QCOMPARE(pantalla.pixelColor(v.aPixel(m.xMin, m.yMin).toPoint()).lightness() < 80, true);
@@ -357,9 +364,11 @@ private slots:
         g.correr({{[&] { return dialogo(w.get()) != nullptr; },
                    [&] {
                        // Polylines have no box of centres to drag.
-                       sinCaja = dialogo(w.get())->findChild<QPushButton*>(QStringLiteral("cmdDibujarCaja")) == nullptr;
-                       QTest::mouseClick(dialogo(w.get())->findChild<QPushButton*>(QStringLiteral("cmdAceptar")),
-                                         Qt::LeftButton);
+                       sinCaja = dialogo(w.get())->findChild<QPushButton*>(
+                                     QStringLiteral("cmdDibujarCaja")) == nullptr;
+                       QTest::mouseClick(
+                           dialogo(w.get())->findChild<QPushButton*>(QStringLiteral("cmdAceptar")),
+                           Qt::LeftButton);
                    }}},
                  [&] { w->findChild<QAction*>(QStringLiteral("mnuBuscarCritica"))->trigger(); });
         QCOMPARE(g.atascado(), -1);
@@ -374,7 +383,8 @@ private slots:
         }
         const QImage pantalla = l->grab().toImage();
         if (qEnvironmentVariableIsSet("TALUD_MAPA_PNG")) {
-            w->grab().save(qEnvironmentVariable("TALUD_MAPA_PNG") + QStringLiteral("_janbu.png"), "PNG");
+            w->grab().save(qEnvironmentVariable("TALUD_MAPA_PNG") + QStringLiteral("_janbu.png"),
+                           "PNG");
         }
         const Vista v = l->vista();
         // Across the middle of each segment of the minimum: its band's colour, at least 3 px
@@ -386,7 +396,7 @@ private slots:
             const QPointF a = v.aPixel(p[k].X, p[k].Y);
             const QPointF b = v.aPixel(p[k + 1].X, p[k + 1].Y);
             if (std::abs(b.x() - a.x()) < 12) {
-                continue;  // too steep to cross vertically
+                continue; // too steep to cross vertically
             }
             const QPoint c = ((a + b) / 2).toPoint();
             int grueso = 0;
@@ -396,7 +406,8 @@ private slots:
                 grueso += Parecido(q, cMin) ? 1 : 0;
                 negro = negro || q.lightness() < 90;
             }
-            QVERIFY2(grueso >= 3, qPrintable(QStringLiteral("segment %1: %2 px").arg(k).arg(grueso)));
+            QVERIFY2(grueso >= 3,
+                     qPrintable(QStringLiteral("segment %1: %2 px").arg(k).arg(grueso)));
             QVERIFY(negro);
             ++segmentosVistos;
         }

@@ -24,7 +24,7 @@ namespace {
 constexpr int kMinimoPixeles = 3;
 
 class FiltroCaja : public QObject {
-public:
+  public:
     FiltroCaja(Lienzo* lienzo, CajaMundo& caja, const std::function<void(Punto)>& alMover,
                QEventLoop& bucle)
         : m_lienzo(lienzo), m_caja(caja), m_alMover(alMover), m_bucle(bucle),
@@ -44,7 +44,7 @@ public:
         m_bucle.quit();
     }
 
-protected:
+  protected:
     bool eventFilter(QObject* obj, QEvent* ev) override {
         switch (ev->type()) {
         case QEvent::ShortcutOverride:
@@ -63,7 +63,7 @@ protected:
             return obj->isWidgetType();
         case QEvent::Close:
             if (obj == m_lienzo->window()) {
-                ev->ignore();  // closing the window first ends the drag
+                ev->ignore(); // closing the window first ends the drag
                 terminar(false);
                 return true;
             }
@@ -72,11 +72,13 @@ protected:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
-            if (obj == m_lienzo || (obj->isWidgetType() && m_lienzo->isAncestorOf(static_cast<QWidget*>(obj)))) {
+            if (obj == m_lienzo ||
+                (obj->isWidgetType() && m_lienzo->isAncestorOf(static_cast<QWidget*>(obj)))) {
                 // On the drawing or on what lies over it (the factor-of-safety panel).
                 auto* me = static_cast<QMouseEvent*>(ev);
                 const QPointF pos =
-                    obj == m_lienzo ? me->position() : static_cast<QWidget*>(obj)->mapTo(m_lienzo, me->position());
+                    obj == m_lienzo ? me->position()
+                                    : static_cast<QWidget*>(obj)->mapTo(m_lienzo, me->position());
                 raton(me->type(), me->button(), pos);
                 return true;
             }
@@ -88,7 +90,7 @@ protected:
         }
     }
 
-private:
+  private:
     Punto mundo(QPointF px) const {
         return MundoAjustado(m_lienzo->vista(), px, m_lienzo->pasoX(), m_lienzo->pasoY());
     }
@@ -98,7 +100,7 @@ private:
         switch (tipo) {
         case QEvent::MouseButtonPress:
             if (boton == Qt::RightButton) {
-                terminar(false);  // the right button cancels as Esc does
+                terminar(false); // the right button cancels as Esc does
             } else if (boton == Qt::LeftButton && m_lienzo->vista().valida()) {
                 m_pulsado = true;
                 m_inicio = px;
@@ -108,8 +110,9 @@ private:
             break;
         case QEvent::MouseMove:
             if (m_pulsado) {
-                m_banda->setGeometry(QRect(QPoint(std::min(m_inicio.x(), px.x()), std::min(m_inicio.y(), px.y())),
-                                           QPoint(std::max(m_inicio.x(), px.x()), std::max(m_inicio.y(), px.y()))));
+                m_banda->setGeometry(
+                    QRect(QPoint(std::min(m_inicio.x(), px.x()), std::min(m_inicio.y(), px.y())),
+                          QPoint(std::max(m_inicio.x(), px.x()), std::max(m_inicio.y(), px.y()))));
             }
             if (m_alMover && m_lienzo->vista().valida()) {
                 m_alMover(mundo(pos));
@@ -123,14 +126,14 @@ private:
             m_banda->hide();
             if (std::abs(px.x() - m_inicio.x()) < kMinimoPixeles ||
                 std::abs(px.y() - m_inicio.y()) < kMinimoPixeles) {
-                break;  // a click: still waiting for a box
+                break; // a click: still waiting for a box
             }
             const Punto a = mundo(QPointF(m_inicio));
             const Punto b = mundo(pos);
             const CajaMundo c{std::min<double>(a.X, b.X), std::min<double>(a.Y, b.Y),
                               std::max<double>(a.X, b.X), std::max<double>(a.Y, b.Y)};
             if (c.x1 <= c.x0 || c.y1 <= c.y0) {
-                break;  // both corners snapped onto one line
+                break; // both corners snapped onto one line
             }
             m_caja = c;
             terminar(true);
@@ -145,13 +148,13 @@ private:
     CajaMundo& m_caja;
     const std::function<void(Punto)>& m_alMover;
     QEventLoop& m_bucle;
-    QPointer<QRubberBand> m_banda;  // a child of the drawing, which may go first
+    QPointer<QRubberBand> m_banda; // a child of the drawing, which may go first
     bool m_pulsado = false;
     bool m_hecho = false;
     QPoint m_inicio;
 };
 
-}  // namespace
+} // namespace
 
 bool ArrastrarCaja(Lienzo* lienzo, const QString& indicacion, CajaMundo& caja,
                    const std::function<void(Punto)>& alMover) {
@@ -166,7 +169,8 @@ bool ArrastrarCaja(Lienzo* lienzo, const QString& indicacion, CajaMundo& caja,
     aviso->setObjectName(QStringLiteral("avisoCaja"));
     aviso->setAttribute(Qt::WA_TransparentForMouseEvents);
     aviso->setAutoFillBackground(true);
-    aviso->setStyleSheet(QStringLiteral("background: #ffffe1; border: 1px solid gray; padding: 3px;"));
+    aviso->setStyleSheet(
+        QStringLiteral("background: #ffffe1; border: 1px solid gray; padding: 3px;"));
     aviso->adjustSize();
     aviso->move(8, 8);
     aviso->show();
@@ -189,4 +193,4 @@ bool ArrastrarCaja(Lienzo* lienzo, const QString& indicacion, CajaMundo& caja,
     return filtro.hecho();
 }
 
-}  // namespace talud::gui
+} // namespace talud::gui

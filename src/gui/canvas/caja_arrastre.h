@@ -25,4 +25,4 @@ struct CajaMundo {
 bool ArrastrarCaja(Lienzo* lienzo, const QString& indicacion, CajaMundo& caja,
                    const std::function<void(Punto)>& alMover = {});
 
-}  // namespace talud::gui
+} // namespace talud::gui

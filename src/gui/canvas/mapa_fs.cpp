@@ -45,7 +45,7 @@ Escala escalaDe(const MapaFS& m) {
     if (s.fmax > s.fmin) {
         s.paso = (s.fmax - s.fmin) / kBandas;
     } else {
-        s.paso = 0.001;  // every factor alike: narrow bands from it
+        s.paso = 0.001; // every factor alike: narrow bands from it
         s.fmax = s.fmin + kBandas * s.paso;
     }
     return s;
@@ -55,7 +55,8 @@ Escala escalaDe(const MapaFS& m) {
 void pintarRejilla(QPainter& p, const Vista& v, const MapaFS& m, const Escala& s) {
     const int nx = m.caja.nx;
     const int ny = m.caja.ny;
-    if (nx < 2 || ny < 2 || m.valores.size() != static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny)) {
+    if (nx < 2 || ny < 2 ||
+        m.valores.size() != static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny)) {
         return;
     }
     const int sub = std::max(2, 400 / std::max(nx, ny));
@@ -118,7 +119,7 @@ void pintarPoligonales(QPainter& p, const Vista& v, const MapaFS& m, const Escal
     }
 }
 
-}  // namespace
+} // namespace
 
 MapaFS MapaDeBusqueda(const ResultadoBusqueda& r) {
     MapaFS m;
@@ -140,7 +141,9 @@ MapaFS MapaDeBusqueda(const ResultadoBusqueda& r) {
     return m;
 }
 
-QColor ColorMapaFS(const MapaFS& m, double f) { return colorBanda(escalaDe(m).banda(f), 255); }
+QColor ColorMapaFS(const MapaFS& m, double f) {
+    return colorBanda(escalaDe(m).banda(f), 255);
+}
 
 void PintarMapaFS(QPainter& p, const Vista& v, QSizeF tamano, const MapaFS& m, bool ingles) {
     if (m.vacio() || !v.valida()) {
@@ -161,21 +164,23 @@ void PintarMapaFS(QPainter& p, const Vista& v, QSizeF tamano, const MapaFS& m, b
     p.setPen(Qt::black);
     p.setBrush(QColor(255, 255, 255, 220));
     p.drawRect(QRectF(x - 4, y - 4, ancho + 8, alto * (kBandas + 2) + 8));
-    p.drawText(QPointF(x, y + fm.ascent()),
-               Tx(ingles, "F.S. mínimo %1", "Least F.S. %1").arg(static_cast<double>(m.F), 0, 'f', 3));
+    p.drawText(
+        QPointF(x, y + fm.ascent()),
+        Tx(ingles, "F.S. mínimo %1", "Least F.S. %1").arg(static_cast<double>(m.F), 0, 'f', 3));
     y += alto;
     for (int k = 0; k < kBandas; ++k) {
         p.setPen(Qt::NoPen);
-        p.setBrush(colorBanda(k, 255));  // full colour, to be read against the paler map
+        p.setBrush(colorBanda(k, 255)); // full colour, to be read against the paler map
         p.drawRect(QRectF(x, y + 2, alto * 1.5, alto - 4));
         p.setPen(Qt::black);
-        const QString texto = QStringLiteral("%1 - %2")
-                                  .arg(s.fmin + k * s.paso, 0, 'f', 3)
-                                  .arg(k == kBandas - 1 ? s.fmax : s.fmin + (k + 1) * s.paso, 0, 'f', 3);
+        const QString texto =
+            QStringLiteral("%1 - %2")
+                .arg(s.fmin + k * s.paso, 0, 'f', 3)
+                .arg(k == kBandas - 1 ? s.fmax : s.fmin + (k + 1) * s.paso, 0, 'f', 3);
         p.drawText(QPointF(x + alto * 2, y + fm.ascent()), texto);
         y += alto;
     }
     p.restore();
 }
 
-}  // namespace talud::gui
+} // namespace talud::gui

@@ -17,10 +17,10 @@ namespace talud::gui {
 
 struct MapaFS {
     CajaBusqueda caja;
-    std::vector<double> valores;  // row by row, NaN where no circle converged
-    double xMin = 0.0, yMin = 0.0;  // centre of the minimum
+    std::vector<double> valores;   // row by row, NaN where no circle converged
+    double xMin = 0.0, yMin = 0.0; // centre of the minimum
     float F = 0.0F;
-    std::vector<SuperficieMenor> poligonales;  // polylines: the lowest, ascending by factor
+    std::vector<SuperficieMenor> poligonales; // polylines: the lowest, ascending by factor
     [[nodiscard]] bool vacio() const { return valores.empty() && poligonales.empty(); }
 };
 
@@ -34,4 +34,4 @@ void PintarMapaFS(QPainter& p, const Vista& v, QSizeF tamano, const MapaFS& m, b
 // The colour of the band of factor `f` on the map `m` (the legend's colour, opaque).
 QColor ColorMapaFS(const MapaFS& m, double f);
 
-}  // namespace talud::gui
+} // namespace talud::gui
