@@ -5,6 +5,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 import unittest
 
 ARGS = None
@@ -108,6 +109,50 @@ class Acads(unittest.TestCase):
         self.assertEqual(etiquetas, ["Method", "FS", "Lambda", "Fm", "Ff"])
         self.assertEqual(filas[-5][1], "Spencer")
         self.assertEqual(filas[-4][1].strip(), "%.2f" % s["fs"])
+
+
+class Salidas(unittest.TestCase):
+    """The report, the printed tables and the picture by the chosen method, read back."""
+
+    def setUp(self):
+        self.acads = os.path.join(ARGS.data, "verification", "acads1a.KSL")
+        self.tmp = tempfile.mkdtemp()
+
+    def pdf_texto(self, ruta):
+        r = subprocess.run(["pdftotext", "-layout", ruta, "-"], capture_output=True, text=True,
+                           timeout=60)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        return r.stdout
+
+    def test_report_and_tables_name_the_method(self):
+        d = json_de(self, "bishop", self.acads, "--method", "spencer")
+        fs = [s["fs"] for s in d["surfaces"]]
+        informe = os.path.join(self.tmp, "informe.pdf")
+        tablas = os.path.join(self.tmp, "tablas.pdf")
+        r = run("bishop", self.acads, "--method", "spencer", "--report", informe,
+                "--print-table", tablas)
+        self.assertEqual(r.returncode, 0, r.stderr.decode())
+        texto = self.pdf_texto(informe)
+        # The report's factor of saved circle 1 is Spencer's, named beside it.
+        self.assertIn("FACTOR DE SEGURIDAD (SPENCER) = %.2f" % fs[1], texto)
+        self.assertNotIn("FACTOR DE SEGURIDAD =", texto)
+        t = self.pdf_texto(tablas)
+        self.assertIn("Spencer", t)
+        self.assertIn("Lambda", t)
+        # Without --method the report is the program's own, as before.
+        r = run("bishop", self.acads, "--report", informe)
+        self.assertEqual(r.returncode, 0, r.stderr.decode())
+        self.assertIn("FACTOR DE SEGURIDAD = ", self.pdf_texto(informe))
+
+    def test_picture_of_another_method_is_not_the_own_one(self):
+        propia = os.path.join(self.tmp, "propia.png")
+        otra = os.path.join(self.tmp, "mp.png")
+        for extra, ruta in (((), propia), (("--method", "mp"), otra)):
+            r = run("janbu", self.acads, *extra, "--picture", ruta, "--size", "900x600")
+            self.assertEqual(r.returncode, 0, r.stderr.decode())
+        with open(propia, "rb") as a, open(otra, "rb") as b:
+            # The panel names the method, so the two pictures are not the same.
+            self.assertNotEqual(a.read(), b.read())
 
 
 class BandaDebil(unittest.TestCase):

@@ -412,7 +412,7 @@ private slots:
         for (QAction* a : v.w->menuBar()->actions()) {
             menus << a->text();
         }
-        QCOMPARE(menus, (QStringList{"&File", "&Edit", "Tools", "&View", "&Help"}));
+        QCOMPARE(menus, (QStringList{"&File", "&Edit", "Tools", "&View", "&Method", "&Help"}));
         QCOMPARE(Accion(v.w.get(), "mnuVer5")->text(), QStringLiteral("Horizontal Loads Data"));
         Ventana es = Crear(Programa::Bishop, dirUsuario(QStringLiteral("u_es")));
         QCOMPARE(es.w->windowTitle(), QStringLiteral("Estabilidad de Kastril - Método de Bishop []"));

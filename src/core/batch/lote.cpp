@@ -432,7 +432,10 @@ std::string fijo(double v, int decimales) {
 }
 
 // The search, its report and, with --save, the study with the minimum as its current surface.
-int buscarLote(Estudio& e, Programa prog, const OpcionesLote& op, std::ostream& out, std::ostream& err) {
+// With --picture, the drawing as the window shows it after the search: the minimum as the
+// current surface with its factor, and the map of the search.
+int buscarLote(Estudio& e, Programa prog, const OpcionesLote& op, std::ostream& out, std::ostream& err,
+               const ExportadorImagen& imagen) {
     const char* programa = nombrePrograma(prog);
     OpcionesBusqueda ob;
     ob.epsilon = op.epsilon;
@@ -444,7 +447,27 @@ int buscarLote(Estudio& e, Programa prog, const OpcionesLote& op, std::ostream& 
             << "usage: " << programa << " --batch STUDY.KSL --search [--json] [--epsilon E] [--save OUT.KSL]\n";
         return 2;
     }
+    if (!op.imagen.empty() && !imagen) {
+        err << programa << ": this build cannot draw pictures\n";
+        return 2;
+    }
     const ResultadoBusqueda r = circulos ? BuscarCirculoCritico(e, ob) : BuscarPoligonalCritica(e, ob);
+    if (!op.imagen.empty()) {
+        Estudio dibujado = e;
+        if (r.hallado && circulos) {
+            dibujado.circulo = r.circulo;
+            ArcoFalla(dibujado);
+        } else if (r.hallado) {
+            dibujado.superficies[0].linea = r.poligonal;
+        }
+        OpcionesLote conMapa = op;
+        conMapa.busqueda = &r;
+        const std::string motivo = imagen(dibujado, prog, conMapa);
+        if (!motivo.empty()) {
+            err << programa << ": " << op.imagen << ": " << motivo << "\n";
+            return 1;
+        }
+    }
     if (r.hallado && !op.guardar.empty() && !circulos) {
         e.superficies[0].linea = r.poligonal;
         const ResultadoArchivo grabado = GrabarEstudio(op.guardar, e, op.ingles);
@@ -663,8 +686,8 @@ bool LeerArgumentosLote(const std::vector<std::string>& args, OpcionesLote& op, 
         error = "--grid needs --search";
         return false;
     }
-    if (op.buscar && (op.resumen || op.tabla || op.dovelas || !op.imagen.empty())) {
-        error = "--search cannot be combined with --summary, --table, --slices or --picture";
+    if (op.buscar && (op.resumen || op.tabla || op.dovelas)) {
+        error = "--search cannot be combined with --summary, --table or --slices";
         return false;
     }
     if (!op.metodo.empty() && op.todosMetodos) {
@@ -727,7 +750,7 @@ int EjecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
                " [--method " << claves << " | --methods all]\n"
             << "       " << programa << " --batch STUDY.KSL --search"
             << (prog == Programa::Bishop ? " [--grid X0,Y0,X1,Y1,NX,NY]" : "")
-            << " [--json] [--epsilon E] [--save OUT.KSL] [--lang en|es]\n";
+            << " [--json] [--epsilon E] [--save OUT.KSL] [--picture OUT.png [--size WxH]] [--lang en|es]\n";
         return 2;
     };
     if (!LeerArgumentosLote(args, op, error)) {
@@ -765,7 +788,7 @@ int EjecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
         return 1;
     }
     if (op.buscar) {
-        return buscarLote(e, prog, op, out, err);
+        return buscarLote(e, prog, op, out, err, imagen);
     }
     if (!op.guardar.empty()) {
         const ResultadoArchivo grabado = GrabarEstudio(op.guardar, e, op.ingles);
@@ -945,6 +968,14 @@ int EjecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
         out << "\n";
     }
     return 0;
+}
+
+Metodo MetodoLote(const OpcionesLote& op, Programa prog) {
+    Metodo m = Metodo::Propio;
+    if (op.metodo.empty() || !MetodoDeClave(op.metodo, prog, m)) {
+        return Metodo::Propio;
+    }
+    return m;
 }
 
 }  // namespace talud

@@ -9,6 +9,7 @@
 
 #include "analysis/busqueda.h"
 #include "analysis/mensajes.h"
+#include "analysis/metodos.h"
 #include "model/estudio.h"
 
 namespace talud {
@@ -35,6 +36,8 @@ struct OpcionesLote {
     CajaBusqueda rejilla;
     std::string metodo;         // --method NAME: bishop|janbu (the program's own), ordinary, spencer, mp
     bool todosMetodos = false;  // --methods all: every method of the program side by side
+    // Not an argument: the search's result, set for the picture exporter, which draws its map.
+    const ResultadoBusqueda* busqueda = nullptr;
 };
 
 // Parses the arguments that follow the program name. Returns false with a message on a usage
@@ -45,6 +48,9 @@ bool LeerArgumentosLote(const std::vector<std::string>& args, OpcionesLote& op, 
 // string on success, else the reason.
 using ExportadorImagen =
     std::function<std::string(Estudio& e, Programa prog, const OpcionesLote& op)>;
+
+// The method `--method` names (the program's own when none, or a name this program lacks).
+Metodo MetodoLote(const OpcionesLote& op, Programa prog);
 
 // Prints the calculation tables of every saved surface to the PDF file `op.imprimirTabla`;
 // provided by the GUI library. Returns an empty string on success, else the reason.

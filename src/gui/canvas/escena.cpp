@@ -795,11 +795,15 @@ void PintarPanelFS(QPainter& p, const QRectF& r, const QFont& fuente, const QStr
 }
 
 void PintarEscena(QPainter& p, QSizeF tamano, Estudio& e, const OpcionesDibujo& op,
-                  const EstadoEdicion& ed, const DibujoCalculo* calculo, const QString& panel) {
+                  const EstadoEdicion& ed, const DibujoCalculo* calculo, const QString& panel,
+                  const MapaFS* mapa, bool ingles) {
     p.fillRect(QRectF(QPointF(0, 0), tamano), Qt::white);
     Escena escena(p, tamano, e, op);
     escena.DibujarTodo(HerramientaOmitida(ed, op.prog), ed.interfaceActual);
     escena.DibujarSeleccion(ed, calculo);
+    if (mapa != nullptr) {
+        PintarMapaFS(p, escena.vista(), tamano, *mapa, ingles);
+    }
     if (!panel.isEmpty()) {
         const QFont f = FuentePanelFS();
         PintarPanelFS(p, RectPanelFS(tamano, f, panel), f, panel);

@@ -13,6 +13,7 @@
 
 #include "analysis/dovelas.h"
 #include "analysis/mensajes.h"
+#include "canvas/mapa_fs.h"
 #include "canvas/vista.h"
 #include "model/estudio.h"
 #include "shell/recursos.h"
@@ -153,10 +154,11 @@ QRectF RectPanelFS(QSizeF area, const QFont& fuente, const QString& texto);
 void PintarPanelFS(QPainter& p, const QRectF& r, const QFont& fuente, const QString& texto);
 QFont FuentePanelFS();
 
-// Everything the drawing area shows: the persistent layer, the overlay and, when `panel` is not
-// empty, the factor-of-safety panel. The screen caches the first step; the picture export and
-// the tests call it whole.
+// Everything the drawing area shows: the persistent layer, the overlay, the map of the last
+// search when `mapa` holds one and, when `panel` is not empty, the factor-of-safety panel. The
+// screen caches the first step; the picture export and the tests call it whole.
 void PintarEscena(QPainter& p, QSizeF tamano, Estudio& e, const OpcionesDibujo& op,
-                  const EstadoEdicion& ed, const DibujoCalculo* calculo, const QString& panel);
+                  const EstadoEdicion& ed, const DibujoCalculo* calculo, const QString& panel,
+                  const MapaFS* mapa = nullptr, bool ingles = false);
 
 }  // namespace talud::gui

@@ -103,6 +103,15 @@ QImage Lienzo::imagenPersistente() {
     return m_cache.toImage();
 }
 
+QImage Lienzo::imagenCopia() {
+    QImage img = imagenPersistente();
+    if (!m_mapa.vacio()) {
+        QPainter p(&img);  // in the drawing's own pixels, whatever the device ratio
+        PintarMapaFS(p, vista(), QSizeF(size()), m_mapa, m_mapaIngles);
+    }
+    return img;
+}
+
 void Lienzo::paintEvent(QPaintEvent* /*ev*/) {
     if (!m_cacheValida) {
         reconstruir();
@@ -114,7 +123,20 @@ void Lienzo::paintEvent(QPaintEvent* /*ev*/) {
     }
     Escena escena(p, QSizeF(size()), m_e, m_op);
     escena.DibujarSeleccion(m_ed, &m_calculo);
-    PintarMapaFS(p, escena.vista(), QSizeF(size()), m_mapa, m_mapaIngles);
+    if (!m_mapa.vacio()) {
+        // The legend keeps clear of what floats over the top right of the drawing (the palette).
+        double derecha = width();
+        if (parentWidget() != nullptr) {
+            const QRect esquina(width() / 2, 0, width() - width() / 2, height() / 2);
+            for (const QWidget* w : parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                const QRect g = w->geometry().translated(-pos());
+                if (w != this && w->isVisible() && !w->isWindow() && g.intersects(esquina)) {
+                    derecha = std::min<double>(derecha, g.left() - 4);
+                }
+            }
+        }
+        PintarMapaFS(p, escena.vista(), QSizeF(derecha, height()), m_mapa, m_mapaIngles);
+    }
 }
 
 void Lienzo::resizeEvent(QResizeEvent* ev) {

@@ -54,8 +54,11 @@ public:
 
     [[nodiscard]] PanelFS* panel() const { return m_panel; }
     [[nodiscard]] Vista vista() const;
-    // The persistent layer alone (the clipboard copy of the drawing).
+    // The persistent layer alone.
     [[nodiscard]] QImage imagenPersistente();
+    // The clipboard copy of the drawing: the persistent layer and the map of the last search
+    // while it is shown.
+    [[nodiscard]] QImage imagenCopia();
     // How many times the persistent layer has been rebuilt.
     [[nodiscard]] int reconstrucciones() const { return m_reconstrucciones; }
 

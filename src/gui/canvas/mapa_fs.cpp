@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPolygonF>
 #include <algorithm>
 #include <cmath>
 
@@ -13,33 +14,51 @@ namespace {
 
 constexpr int kBandas = 10;
 
-QColor colorBanda(int k) {
+QColor colorBanda(int k, int alfa = 150) {
     // Red (lowest) through yellow to blue (highest).
     const double t = static_cast<double>(k) / (kBandas - 1);
     const int h = static_cast<int>(240.0 * t);
-    return QColor::fromHsv(h, 200, 240, 150);
+    return QColor::fromHsv(h, 200, 240, alfa);
 }
 
-}  // namespace
-
-void PintarMapaFS(QPainter& p, const Vista& v, QSizeF tamano, const MapaFS& m, bool ingles) {
-    if (m.vacio() || !v.valida() || m.caja.nx < 2 || m.caja.ny < 2) {
-        return;
+// The bands: from the least factor up to the greatest on the map, at most twice the least.
+struct Escala {
+    double fmin = 0.0, fmax = 0.0, paso = 1.0;
+    [[nodiscard]] int banda(double f) const {
+        return std::clamp(static_cast<int>((f - fmin) / paso), 0, kBandas - 1);
     }
-    const double fmin = m.F;
-    double fmax = fmin;
+};
+
+Escala escalaDe(const MapaFS& m) {
+    Escala s;
+    s.fmin = m.F;
+    s.fmax = s.fmin;
     for (const double f : m.valores) {
         if (std::isfinite(f)) {
-            fmax = std::max(fmax, f);
+            s.fmax = std::max(s.fmax, f);
         }
     }
-    fmax = std::min(fmax, 2.0 * fmin);
-    const double paso = fmax > fmin ? (fmax - fmin) / kBandas : 1.0;
-    auto banda = [&](double f) { return std::clamp(static_cast<int>((f - fmin) / paso), 0, kBandas - 1); };
+    for (const SuperficieMenor& sm : m.poligonales) {
+        s.fmax = std::max(s.fmax, static_cast<double>(sm.F));
+    }
+    s.fmax = std::min(s.fmax, 2.0 * s.fmin);
+    if (s.fmax > s.fmin) {
+        s.paso = (s.fmax - s.fmin) / kBandas;
+    } else {
+        s.paso = 0.001; // every factor alike: narrow bands from it
+        s.fmax = s.fmin + kBandas * s.paso;
+    }
+    return s;
+}
 
-    // Bilinear interpolation between the nodes, coloured by band: the filled contours.
+// Bilinear interpolation between the nodes, coloured by band: the filled contours.
+void pintarRejilla(QPainter& p, const Vista& v, const MapaFS& m, const Escala& s) {
     const int nx = m.caja.nx;
     const int ny = m.caja.ny;
+    if (nx < 2 || ny < 2 ||
+        m.valores.size() != static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny)) {
+        return;
+    }
     const int sub = std::max(2, 400 / std::max(nx, ny));
     const int w = (nx - 1) * sub + 1;
     const int h = (ny - 1) * sub + 1;
@@ -59,12 +78,11 @@ void PintarMapaFS(QPainter& p, const Vista& v, QSizeF tamano, const MapaFS& m, b
                 continue;
             }
             const double f = (a * (1 - tx) + b * tx) * (1 - ty) + (c * (1 - tx) + d * tx) * ty;
-            img.setPixelColor(px, h - 1 - py, colorBanda(banda(f)));
+            img.setPixelColor(px, h - 1 - py, colorBanda(s.banda(f)));
         }
     }
     const QPointF a = v.aPixel(m.caja.x0, m.caja.y1);
     const QPointF b = v.aPixel(m.caja.x1, m.caja.y0);
-    p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.drawImage(QRectF(a, b).normalized(), img);
     p.setPen(QPen(Qt::darkGray, 1.0, Qt::DashLine));
@@ -76,8 +94,68 @@ void PintarMapaFS(QPainter& p, const Vista& v, QSizeF tamano, const MapaFS& m, b
     p.setPen(QPen(Qt::black, 2.0));
     p.drawLine(c + QPointF(-6, -6), c + QPointF(6, 6));
     p.drawLine(c + QPointF(-6, 6), c + QPointF(6, -6));
+}
+
+// The lowest polylines in the colours of their factors, the highest first so that the minimum,
+// outlined in black and drawn boldest, lies on top.
+void pintarPoligonales(QPainter& p, const Vista& v, const MapaFS& m, const Escala& s) {
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setBrush(Qt::NoBrush);
+    for (std::size_t k = m.poligonales.size(); k-- > 0;) {
+        const SuperficieMenor& sm = m.poligonales[k];
+        QPolygonF linea;
+        for (const Punto& q : sm.poligonal.p) {
+            linea << v.aPixel(q.X, q.Y);
+        }
+        const QColor color = colorBanda(s.banda(sm.F), 255);
+        if (k == 0) {
+            p.setPen(QPen(Qt::black, 6.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPolyline(linea);
+            p.setPen(QPen(color, 4.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        } else {
+            p.setPen(QPen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        }
+        p.drawPolyline(linea);
+    }
+}
+
+} // namespace
+
+MapaFS MapaDeBusqueda(const ResultadoBusqueda& r) {
+    MapaFS m;
+    if (!r.hallado) {
+        return m;
+    }
+    m.F = r.F;
+    if (r.poligonal.n() > 0) {
+        m.poligonales = r.menores;
+        if (m.poligonales.empty()) {
+            m.poligonales.push_back(SuperficieMenor{r.F, {}, r.poligonal});
+        }
+    } else {
+        m.caja = r.caja;
+        m.valores = r.mapa;
+        m.xMin = r.circulo.Xc;
+        m.yMin = r.circulo.Yc;
+    }
+    return m;
+}
+
+QColor ColorMapaFS(const MapaFS& m, double f) {
+    return colorBanda(escalaDe(m).banda(f), 255);
+}
+
+void PintarMapaFS(QPainter& p, const Vista& v, QSizeF tamano, const MapaFS& m, bool ingles) {
+    if (m.vacio() || !v.valida()) {
+        return;
+    }
+    const Escala s = escalaDe(m);
+    p.save();
+    pintarRejilla(p, v, m, s);
+    pintarPoligonales(p, v, m, s);
 
     // Legend in the top right corner.
+    p.setRenderHint(QPainter::Antialiasing, false);
     const QFontMetricsF fm(p.font());
     const double alto = fm.height();
     const double ancho = fm.horizontalAdvance(QStringLiteral("0.000 - 0.000")) + alto * 2;
@@ -86,21 +164,23 @@ void PintarMapaFS(QPainter& p, const Vista& v, QSizeF tamano, const MapaFS& m, b
     p.setPen(Qt::black);
     p.setBrush(QColor(255, 255, 255, 220));
     p.drawRect(QRectF(x - 4, y - 4, ancho + 8, alto * (kBandas + 2) + 8));
-    p.drawText(QPointF(x, y + fm.ascent()),
-               Tx(ingles, "F.S. mínimo %1", "Least F.S. %1").arg(static_cast<double>(m.F), 0, 'f', 3));
+    p.drawText(
+        QPointF(x, y + fm.ascent()),
+        Tx(ingles, "F.S. mínimo %1", "Least F.S. %1").arg(static_cast<double>(m.F), 0, 'f', 3));
     y += alto;
     for (int k = 0; k < kBandas; ++k) {
         p.setPen(Qt::NoPen);
-        p.setBrush(colorBanda(k));
+        p.setBrush(colorBanda(k, 255)); // full colour, to be read against the paler map
         p.drawRect(QRectF(x, y + 2, alto * 1.5, alto - 4));
         p.setPen(Qt::black);
-        const QString texto = QStringLiteral("%1 - %2")
-                                  .arg(fmin + k * paso, 0, 'f', 3)
-                                  .arg(k == kBandas - 1 ? fmax : fmin + (k + 1) * paso, 0, 'f', 3);
+        const QString texto =
+            QStringLiteral("%1 - %2")
+                .arg(s.fmin + k * s.paso, 0, 'f', 3)
+                .arg(k == kBandas - 1 ? s.fmax : s.fmin + (k + 1) * s.paso, 0, 'f', 3);
         p.drawText(QPointF(x + alto * 2, y + fm.ascent()), texto);
         y += alto;
     }
     p.restore();
 }
 
-}  // namespace talud::gui
+} // namespace talud::gui

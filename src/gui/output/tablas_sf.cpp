@@ -99,6 +99,7 @@ ImpresorTablas CrearImpresorTablas(const Preferencias& pref, const QString& usua
         op.prog = prog;
         op.ingles = ol.ingles;
         op.epsilon = ol.epsilon;
+        op.metodo = MetodoLote(ol, prog);
         op.usuario = usuario;
         const QString archivo = QString::fromStdString(ol.archivo);
         const int punto = archivo.lastIndexOf(QLatin1Char('.'));

@@ -111,7 +111,7 @@ QString DirectorioUsuarioComun() {
 }
 
 QImage ImagenEstudio(Estudio& e, Programa prog, const Preferencias& pref, QSize tamano,
-                     bool ingles, double epsilon) {
+                     bool ingles, double epsilon, const MapaFS* mapa, Metodo metodo) {
     OpcionesDibujo op;
     op.prog = prog;
     op.ver = pref.ver;
@@ -125,7 +125,8 @@ QImage ImagenEstudio(Estudio& e, Programa prog, const Preferencias& pref, QSize 
     oc.maxIteraciones = kMaxIteracionesLote;
     EstadoEdicion ed;
     QString panel;
-    CalculoFS calculo = CalcularFS(e, prog, oc);
+    CalculoFS calculo = CalcularFS(e, prog, oc, metodo);
+    const QString prefijo = Q(PrefijoFactor(prog, metodo, calculo, ingles));
     const Estado estado = calculo.estado;
     const Mensaje mensaje = calculo.mensaje;
     const float f = calculo.F;
@@ -133,8 +134,7 @@ QImage ImagenEstudio(Estudio& e, Programa prog, const Preferencias& pref, QSize 
     DibujoCalculo dibujo = std::move(calculo.dibujo);
     if (estado == Estado::Convergido) {
         ed.herramienta = herramienta::FactorSeguridad(prog);
-        panel = Tx(ingles, "Factor de Seguridad", "Security Factor") +
-                QStringLiteral(" (%1 it.) = ").arg(iteraciones) + Q(FormatoFS(f));
+        panel = prefijo + QStringLiteral(" (%1 it.) = ").arg(iteraciones) + Q(FormatoFS(f));
     } else {
         dibujo = {};
         const bool aFalla = estado == Estado::Cancelado || estado == Estado::NoConvergente ||
@@ -146,7 +146,7 @@ QImage ImagenEstudio(Estudio& e, Programa prog, const Preferencias& pref, QSize 
     img.fill(Qt::white);
     QPainter p(&img);
     p.setRenderHint(QPainter::TextAntialiasing);
-    PintarEscena(p, QSizeF(tamano), e, op, ed, &dibujo, panel);
+    PintarEscena(p, QSizeF(tamano), e, op, ed, &dibujo, panel, mapa, ingles);
     p.end();
     return img;
 }
@@ -156,7 +156,9 @@ ExportadorImagen CrearExportador(const Preferencias& pref) {
         if (op.ancho <= 0 || op.alto <= 0 || op.ancho > 20000 || op.alto > 20000) {
             return "invalid picture size";
         }
-        const QImage img = ImagenEstudio(e, prog, pref, QSize(op.ancho, op.alto), op.ingles, op.epsilon);
+        const MapaFS mapa = op.busqueda != nullptr ? MapaDeBusqueda(*op.busqueda) : MapaFS{};
+        const QImage img = ImagenEstudio(e, prog, pref, QSize(op.ancho, op.alto), op.ingles, op.epsilon,
+                                         mapa.vacio() ? nullptr : &mapa, MetodoLote(op, prog));
         if (!img.save(QString::fromStdString(op.imagen), "PNG")) {
             return "cannot write " + op.imagen;
         }
@@ -187,6 +189,7 @@ ExportadorInforme CrearExportadorInforme(const Preferencias& pref) {
         ctx.pref = pref;
         ctx.pref.epsilon = static_cast<float>(op.epsilon);
         ctx.maxIteraciones = kMaxIteracionesLote;
+        ctx.metodo = MetodoLote(op, prog);
         ctx.dibujo.prog = prog;
         ctx.dibujo.ver = pref.ver;
         ctx.dibujo.ver.resize(static_cast<std::size_t>(NumeroSwitchesVer(prog)), false);

@@ -9,6 +9,7 @@
 
 #include "analysis/mensajes.h"
 #include "batch/lote.h"
+#include "canvas/mapa_fs.h"
 #include "model/preferencias.h"
 
 namespace talud::gui {
@@ -22,9 +23,11 @@ QString DirectorioUsuarioComun();
 // Runs the factor-of-safety command on the study and renders the drawing area as the main
 // window shows it afterwards: axes, model with the labels of the saved view switches, the
 // calculation's slices and the panel with the factor.
-// `epsilon` is the closing tolerance of the run.
+// `epsilon` is the closing tolerance of the run. With `mapa`, the map of a search over it.
+// `metodo` is the method of the factor, named on the panel when not the program's own.
 QImage ImagenEstudio(Estudio& e, Programa prog, const Preferencias& pref, QSize tamano,
-                     bool ingles, double epsilon);
+                     bool ingles, double epsilon, const MapaFS* mapa = nullptr,
+                     Metodo metodo = Metodo::Propio);
 
 // The picture exporter handed to batch mode; it writes a PNG file.
 ExportadorImagen CrearExportador(const Preferencias& pref);

@@ -59,6 +59,13 @@ DialogoBusqueda::DialogoBusqueda(const Estudio& e, Programa prog, bool ingles, Q
         forma->addRow(Tx(ingles, "Centros, Y mínima [m]:", "Centres, least Y [m]:"), m_y0);
         forma->addRow(Tx(ingles, "Centros, X máxima [m]:", "Centres, greatest X [m]:"), m_x1);
         forma->addRow(Tx(ingles, "Centros, Y máxima [m]:", "Centres, greatest Y [m]:"), m_y1);
+        auto* dibujar = new QPushButton(Tx(ingles, "&Dibujar caja", "&Drag box"), this);
+        dibujar->setObjectName(QStringLiteral("cmdDibujarCaja"));
+        dibujar->setAutoDefault(false);
+        dibujar->setToolTip(Tx(ingles, "Arrastrar la caja de centros sobre el dibujo",
+                               "Drag the box of centres on the drawing"));
+        connect(dibujar, &QPushButton::clicked, this, [this] { done(kDibujarCaja); });
+        forma->addRow(QString(), dibujar);
         forma->addRow(Tx(ingles, "Columnas de la cuadrícula:", "Grid columns:"), m_nx);
         forma->addRow(Tx(ingles, "Filas de la cuadrícula:", "Grid rows:"), m_ny);
         forma->addRow(Tx(ingles, "Primer punto desde:", "First point from:"), m_desde);
@@ -93,6 +100,16 @@ DialogoBusqueda::DialogoBusqueda(const Estudio& e, Programa prog, bool ingles, Q
     auto* todo = new QVBoxLayout(this);
     todo->addLayout(forma);
     todo->addWidget(botones);
+}
+
+void DialogoBusqueda::setCaja(double x0, double y0, double x1, double y1) {
+    if (m_prog != Programa::Bishop) {
+        return;
+    }
+    m_x0->setValue(x0);
+    m_y0->setValue(y0);
+    m_x1->setValue(x1);
+    m_y1->setValue(y1);
 }
 
 bool DialogoBusqueda::grabarMenores() const { return m_menores->isChecked(); }

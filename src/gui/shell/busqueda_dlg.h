@@ -23,6 +23,10 @@ public:
     [[nodiscard]] OpcionesBusqueda opciones(OpcionesBusqueda base = {}) const;
     // The ten lowest surfaces found are to be appended to the saved ones.
     [[nodiscard]] bool grabarMenores() const;
+    // bishop: "&Dibujar caja" ends the dialog with this result; the caller lets the user drag
+    // the box on the drawing, puts it in with setCaja and runs the dialog again.
+    static constexpr int kDibujarCaja = 2;
+    void setCaja(double x0, double y0, double x1, double y1);
 
 private:
     Programa m_prog;

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "analysis/busqueda.h"
+#include "canvas/caja_arrastre.h"
 #include "canvas/lienzo.h"
 #include "geometry/geometria.h"
 #include "shell/avisos.h"
@@ -17,7 +18,18 @@ void VentanaPrincipal::BuscarSuperficieCritica() {
         return;
     }
     DialogoBusqueda dlg(m_estudio, m_prog, m_ingles, this);
-    if (dlg.exec() != QDialog::Accepted) {
+    int respuesta = 0;
+    // "Dibujar caja": the dialog steps aside while the box of centres is dragged on the drawing.
+    while ((respuesta = dlg.exec()) == DialogoBusqueda::kDibujarCaja) {
+        CajaMundo caja;
+        if (ArrastrarCaja(m_lienzo,
+                          Tx(m_ingles, "Arrastre la caja de centros con el ratón (Esc cancela)",
+                             "Drag the box of centres with the mouse (Esc cancels)"),
+                          caja, [this](Punto p) { m_estado->MostrarCoordenadas(p); })) {
+            dlg.setCaja(caja.x0, caja.y0, caja.x1, caja.y1);
+        }
+    }
+    if (respuesta != QDialog::Accepted) {
         return;
     }
     OpcionesBusqueda base;
@@ -71,9 +83,7 @@ void VentanaPrincipal::BuscarSuperficieCritica() {
     cambioEstudio();
     redibujar();
     FactorSeguridad();
-    if (m_prog == Programa::Bishop) {
-        m_lienzo->setMapa(MapaFS{r.caja, r.mapa, r.circulo.Xc, r.circulo.Yc, r.F}, m_ingles);
-    }
+    m_lienzo->setMapa(MapaDeBusqueda(r), m_ingles);
     if (dlg.grabarMenores() && grabadas < r.menores.size()) {
         m_avisos->informar(Tx(m_ingles, "Se grabaron ", "Saved ") + QString::number(grabadas) +
                                Tx(m_ingles, " de las ", " of the ") + QString::number(r.menores.size()) +

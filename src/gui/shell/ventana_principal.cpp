@@ -713,7 +713,7 @@ bool VentanaPrincipal::VerificarSentido() {
 }
 
 void VentanaPrincipal::CopiarDibujo() {
-    QGuiApplication::clipboard()->setImage(m_lienzo->imagenPersistente());
+    QGuiApplication::clipboard()->setImage(m_lienzo->imagenCopia());
     m_avisos->informar(Tx(m_ingles, "El dibujo ha sido copiado al portapapeles de Windows",
                           "The drawing has been copied to the clipboard"),
                        Icono::Informacion, false);
