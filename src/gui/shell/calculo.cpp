@@ -5,60 +5,30 @@
 #include <cmath>
 #include <cstdio>
 
-#include "analysis/bishop.h"
-#include "analysis/janbu.h"
 #include "geometry/geometria.h"
 
 namespace talud::gui {
 
 CalculoFS CalcularFS(Estudio& e, Programa prog, const OpcionesCalculo& op, Metodo metodo) {
+    // The program's own method comes through the same door as the others.
+    const ResultadoMetodo r = CalcularFSMetodo(e, prog, metodo, op);
     CalculoFS c;
-    if (metodo != Metodo::Propio) {
-        const ResultadoMetodo r = CalcularFSMetodo(e, prog, metodo, op);
-        c.estado = r.estado;
-        c.mensaje = r.mensaje;
-        c.nombre = r.nombre;
-        c.F = r.F;
-        c.iteraciones = r.iteraciones;
-        c.conLambda = r.conLambda;
-        c.lambda = r.lambda;
-        c.dibujo.circular = prog == Programa::Bishop;
-        if (c.dibujo.circular) {
-            c.dibujo.xc = e.circulo.Xc;
-            c.dibujo.yc = e.circulo.Yc;
-            c.dibujo.radio = std::sqrt(RadioCuadrado(e));
-        }
-        c.dibujo.secciones = r.secciones;
-        for (const DovelaMetodo& d : r.dovelas) {
-            c.dibujo.dovelas.push_back({d.numero, d.xl, d.xr, d.gl, d.gr, d.bl, d.br});
-        }
-    } else if (prog == Programa::Bishop) {
-        const ResultadoBishop r = CalcularFSBishop(e, op);
-        c.estado = r.estado;
-        c.mensaje = r.mensaje;
-        c.nombre = r.nombre;
-        c.F = r.F;
-        c.iteraciones = r.iteraciones;
-        c.dibujo.circular = true;
+    c.estado = r.estado;
+    c.mensaje = r.mensaje;
+    c.nombre = r.nombre;
+    c.F = r.F;
+    c.iteraciones = r.iteraciones;
+    c.conLambda = r.conLambda;
+    c.lambda = r.lambda;
+    c.dibujo.circular = prog == Programa::Bishop;
+    if (c.dibujo.circular) {
         c.dibujo.xc = e.circulo.Xc;
         c.dibujo.yc = e.circulo.Yc;
         c.dibujo.radio = std::sqrt(RadioCuadrado(e));
-        c.dibujo.secciones = r.corte.secciones;
-        for (const DovelaBishop& d : r.corte.dovelas) {
-            c.dibujo.dovelas.push_back({d.numero, d.xl, d.xr, d.gl, d.gr, d.bl, d.br});
-        }
-    } else {
-        const ResultadoJanbu r = CalcularFSJanbu(e, op);
-        c.estado = r.estado;
-        c.mensaje = r.mensaje;
-        c.nombre = r.nombre;
-        c.F = r.F;
-        c.iteraciones = r.contador;
-        c.dibujo.circular = false;
-        c.dibujo.secciones = r.secciones;
-        for (const DovelaJanbu& d : r.dovelas) {
-            c.dibujo.dovelas.push_back({d.numero, d.xl, d.xr, d.gl, d.gr, d.bl, d.br});
-        }
+    }
+    c.dibujo.secciones = r.secciones;
+    for (const DovelaMetodo& d : r.dovelas) {
+        c.dibujo.dovelas.push_back({d.numero, d.xl, d.xr, d.gl, d.gr, d.bl, d.br});
     }
     return c;
 }
