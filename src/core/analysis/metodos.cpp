@@ -57,6 +57,20 @@ std::string NombreMetodo(Metodo m, Programa prog, bool ingles) {
 
 namespace {
 
+// The numbering, edges, ground and base elevations and base inclination of a slice of either
+// program, which every method's slice repeats.
+template <class Destino, class Origen>
+void CopiarGeometria(Destino& o, const Origen& d) {
+    o.numero = d.numero;
+    o.xl = d.xl;
+    o.xr = d.xr;
+    o.gl = d.gl;
+    o.gr = d.gr;
+    o.bl = d.bl;
+    o.br = d.br;
+    o.alpha = std::atan2(d.br - d.bl, d.xr - d.xl);
+}
+
 const Polilinea& LineaFalla(const Estudio& e) {
     static const Polilinea vacia;
     return e.superficies.empty() ? vacia : e.superficies.front().linea;
@@ -89,14 +103,7 @@ CorteMetodo FuerzasBishop(const Estudio& e, const CorteBishop& corte) {
     for (std::size_t i = 0; i < n; ++i) {
         const DovelaBishop& d = corte.dovelas[i];
         DovelaFuerzas s;
-        s.numero = d.numero;
-        s.xl = d.xl;
-        s.xr = d.xr;
-        s.gl = d.gl;
-        s.gr = d.gr;
-        s.bl = d.bl;
-        s.br = d.br;
-        s.alpha = std::atan2(d.br - d.bl, d.xr - d.xl);
+        CopiarGeometria(s, d);
         s.W = d.W;
         // The moment arms of simplified Bishop: R sin(alpha) for the weight, R for the shear.
         s.xb = Xc + R * d.sinA;
@@ -161,14 +168,7 @@ CorteMetodo FuerzasJanbu(const Estudio& e, const ResultadoJanbu& r) {
         const DovelaJanbu& d = r.dovelas[i];
         const int k = static_cast<int>(i);
         DovelaFuerzas s;
-        s.numero = d.numero;
-        s.xl = d.xl;
-        s.xr = d.xr;
-        s.gl = d.gl;
-        s.gr = d.gr;
-        s.bl = d.bl;
-        s.br = d.br;
-        s.alpha = std::atan2(d.br - d.bl, d.xr - d.xl);
+        CopiarGeometria(s, d);
         s.W = d.gamma * d.h * d.b + CargaVerticalEn(e, d.xl, d.xr);
         s.xW = (d.xl + d.xr) / 2.0;
         s.xb = s.xW;
@@ -285,14 +285,7 @@ ResultadoMetodo DePropio(Estudio& e, Programa prog, const OpcionesCalculo& op) {
         const double F = b.F;
         for (const DovelaBishop& d : b.corte.dovelas) {
             DovelaMetodo o;
-            o.numero = d.numero;
-            o.xl = d.xl;
-            o.xr = d.xr;
-            o.gl = d.gl;
-            o.gr = d.gr;
-            o.bl = d.bl;
-            o.br = d.br;
-            o.alpha = std::atan2(d.br - d.bl, d.b);
+            CopiarGeometria(o, d);
             o.W = d.W;
             o.U = d.cosA > 0.0 ? d.U / d.cosA : 0.0;
             // The base forces of the simplified method at its factor: vertical equilibrium of
@@ -319,14 +312,7 @@ ResultadoMetodo DePropio(Estudio& e, Programa prog, const OpcionesCalculo& op) {
     for (std::size_t i = 0; i < j.dovelas.size(); ++i) {
         const DovelaJanbu& d = j.dovelas[i];
         DovelaMetodo o;
-        o.numero = d.numero;
-        o.xl = d.xl;
-        o.xr = d.xr;
-        o.gl = d.gl;
-        o.gr = d.gr;
-        o.bl = d.bl;
-        o.br = d.br;
-        o.alpha = std::atan(d.tanA);
+        CopiarGeometria(o, d);
         o.W = d.gamma * d.h * d.b + CargaVerticalEn(e, d.xl, d.xr);
         o.U = d.u * std::hypot(d.b, d.br - d.bl);
         if (ultima != nullptr && j.convergido() && i < ultima->A.size() && j.F != 0.0F) {

@@ -129,4 +129,13 @@ std::string Utf8ACp1252(std::string_view texto) {
     return s;
 }
 
+std::string RecortarBlancos(std::string_view s) {
+    const auto a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string_view::npos) {
+        return {};
+    }
+    const auto b = s.find_last_not_of(" \t\r\n");
+    return std::string(s.substr(a, b - a + 1));
+}
+
 } // namespace talud

@@ -6,6 +6,9 @@
 
 namespace talud {
 
+// The text without its leading and trailing blanks, tabs and line ends.
+std::string RecortarBlancos(std::string_view s);
+
 // True for the five bytes that Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D).
 bool ByteIndefinidoCp1252(unsigned char b);
 

@@ -6,21 +6,9 @@
 #include <sstream>
 
 #include "model/archivo.h"
+#include "model/codificacion.h"
 
 namespace talud {
-
-namespace {
-
-std::string Recortado(const std::string& s) {
-    const auto a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos) {
-        return {};
-    }
-    const auto b = s.find_last_not_of(" \t\r\n");
-    return s.substr(a, b - a + 1);
-}
-
-}  // namespace
 
 const char* NombreArchivoMetodo(Programa prog) {
     return prog == Programa::Janbu ? "JANBUM.INI" : "BISHOPM.INI";
@@ -31,11 +19,11 @@ Metodo LeerMetodoPreferido(const std::string& archivo, Programa prog) {
     std::string linea;
     while (in && std::getline(in, linea)) {
         const auto igual = linea.find('=');
-        if (igual == std::string::npos || Recortado(linea.substr(0, igual)) != "Metodo") {
+        if (igual == std::string::npos || RecortarBlancos(linea.substr(0, igual)) != "Metodo") {
             continue;
         }
         Metodo m = Metodo::Propio;
-        if (MetodoDeClave(Recortado(linea.substr(igual + 1)), prog, m)) {
+        if (MetodoDeClave(RecortarBlancos(linea.substr(igual + 1)), prog, m)) {
             return m;
         }
         break;

@@ -46,15 +46,6 @@ bool EsUtf8Multibyte(const std::string& s) {
     return multibyte;
 }
 
-std::string Recortar(const std::string& s) {
-    const auto a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos) {
-        return {};
-    }
-    const auto b = s.find_last_not_of(" \t\r\n");
-    return s.substr(a, b - a + 1);
-}
-
 std::string Mayusculas(std::string s) {
     for (char& c : s) {
         if (c >= 'a' && c <= 'z') {
@@ -66,7 +57,7 @@ std::string Mayusculas(std::string s) {
 
 // The number at the start of `t` (after blanks); false when `t` does not start with one.
 bool NumeroInicial(const std::string& t, double& v) {
-    std::string s = Recortar(t);
+    std::string s = RecortarBlancos(t);
     if (!s.empty() && s[0] == '+') {
         s.erase(0, 1);
     }
@@ -91,7 +82,7 @@ bool ValorLinea(const std::string& linea, std::string& valor) {
     if (pos == std::string::npos) {
         return false;
     }
-    valor = Recortar(linea.substr(pos + 1));
+    valor = RecortarBlancos(linea.substr(pos + 1));
     return true;
 }
 
@@ -200,7 +191,7 @@ Preferencias LeerPreferenciasDeTexto(const std::string& bruto, Programa prog) {
         if (!linea(16 + k, l)) {
             break;
         }
-        const std::string s = Mayusculas(Recortar(l));
+        const std::string s = Mayusculas(RecortarBlancos(l));
         if (s == "#TRUE#") {
             p.ver[k] = true;
         } else if (s == "#FALSE#") {
@@ -210,13 +201,13 @@ Preferencias LeerPreferenciasDeTexto(const std::string& bruto, Programa prog) {
     // The recent files follow the heading "Archivos Recientes", to the end of the file.
     std::size_t inicio = lineas.size();
     for (std::size_t i = std::min<std::size_t>(16, lineas.size()); i < lineas.size(); ++i) {
-        if (Mayusculas(Recortar(lineas[i])) == "ARCHIVOS RECIENTES") {
+        if (Mayusculas(RecortarBlancos(lineas[i])) == "ARCHIVOS RECIENTES") {
             inicio = i + 1;
             break;
         }
     }
     for (std::size_t i = inicio; i < lineas.size(); ++i) {
-        if (Recortar(lineas[i]).empty()) {
+        if (RecortarBlancos(lineas[i]).empty()) {
             continue;
         }
         if (static_cast<int>(p.recientes.size()) >= kMaxRecientes) {
