@@ -15,6 +15,7 @@
 #include "analysis/busqueda.h"
 #include "analysis/janbu.h"
 #include "avisos_guion.h"
+#include "ventana_guion.h"
 #include "canvas/lienzo.h"
 #include "model/archivo.h"
 #include "shell/busqueda_dlg.h"
@@ -26,13 +27,6 @@ using namespace talud::gui;
 namespace {
 
 const QString kACADS = QStringLiteral(TALUD_DATA "/verification/acads1a.KSL");
-
-std::unique_ptr<VentanaPrincipal> Crear(Programa prog, const QString& dirUsuario) {
-    auto w = std::make_unique<VentanaPrincipal>(prog, false, dirUsuario, std::make_unique<AvisosGuion>());
-    w->resize(900, 650);
-    w->show();
-    return w;
-}
 
 // Accepts the search dialog once it is open, after `ajustar` has typed into it.
 void AceptarDialogo(VentanaPrincipal* w, std::function<void(DialogoBusqueda*)> ajustar = {}) {
@@ -78,7 +72,7 @@ private slots:
         QFETCH(int, programa);
         const auto prog = static_cast<Programa>(programa);
         const QString archivo = copia(QStringLiteral("acads_%1.KSL").arg(programa));
-        auto w = Crear(prog, m_tmp.filePath(QStringLiteral("u%1").arg(programa)));
+        auto w = VentanaConGuion(prog, m_tmp.filePath(QStringLiteral("u%1").arg(programa)));
         QVERIFY(w->AbrirLineaComandos(archivo));
         QAction* a = w->findChild<QAction*>(QStringLiteral("mnuBuscarCritica"));
         QVERIFY(a != nullptr);
@@ -218,7 +212,7 @@ private slots:
     // Esc on the progress of a long search stops it; the window keeps a converged circle.
     void escDetieneYConservaElMejor() {
         const QString archivo = copia(QStringLiteral("acads_esc.KSL"));
-        auto w = Crear(Programa::Bishop, m_tmp.filePath(QStringLiteral("uesc")));
+        auto w = VentanaConGuion(Programa::Bishop, m_tmp.filePath(QStringLiteral("uesc")));
         QVERIFY(w->AbrirLineaComandos(archivo));
         const CirculoFalla antes = w->estudio().circulo;
         AceptarDialogo(w.get(), [](DialogoBusqueda* d) {

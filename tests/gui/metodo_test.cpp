@@ -13,6 +13,7 @@
 
 #include "analysis/metodos.h"
 #include "avisos_guion.h"
+#include "ventana_guion.h"
 #include "canvas/lienzo.h"
 #include "model/archivo.h"
 #include "model/metodo_preferido.h"
@@ -25,13 +26,6 @@ using namespace talud::gui;
 namespace {
 
 const QString kACADS = QStringLiteral(TALUD_DATA "/verification/acads1a.KSL");
-
-std::unique_ptr<VentanaPrincipal> Crear(Programa prog, const QString& dirUsuario) {
-    auto w = std::make_unique<VentanaPrincipal>(prog, false, dirUsuario, std::make_unique<AvisosGuion>());
-    w->resize(900, 650);
-    w->show();
-    return w;
-}
 
 QAction* Accion(VentanaPrincipal& w, const char* nombre) {
     return w.findChild<QAction*>(QString::fromLatin1(nombre));
@@ -84,7 +78,7 @@ private slots:
         const auto prog = static_cast<Programa>(programa);
         const QString dir = m_tmp.filePath(QStringLiteral("u_%1").arg(QTest::currentDataTag()).replace(' ', '_'));
         {
-            auto w = Crear(prog, dir);
+            auto w = VentanaConGuion(prog, dir);
             QMenu* menu = w->findChild<QMenu*>(QStringLiteral("mnuMetodo"));
             QVERIFY(menu != nullptr);
             QCOMPARE(menu->title(), QStringLiteral("&Método"));
@@ -132,7 +126,7 @@ private slots:
             w->close();
         }
         // Kept in the settings: a new window opens with the same method.
-        auto w2 = Crear(prog, dir);
+        auto w2 = VentanaConGuion(prog, dir);
         QCOMPARE(Marcado(*w2), accion);
         QCOMPARE(w2->metodo(), static_cast<Metodo>(metodo));
         QCOMPARE(LeerMetodoPreferido((dir + QLatin1Char('/') + QString::fromLatin1(NombreArchivoMetodo(prog))).toStdString(), prog),
@@ -150,7 +144,7 @@ private slots:
     // settle: Spencer still gives the engineer a factor.
     void bandaDebilConSpencer() {
         const QString banda = QStringLiteral(TALUD_FIXTURES "/banda_debil.KSL");
-        auto w = Crear(Programa::Janbu, m_tmp.filePath(QStringLiteral("u_banda")));
+        auto w = VentanaConGuion(Programa::Janbu, m_tmp.filePath(QStringLiteral("u_banda")));
         QVERIFY(w->AbrirLineaComandos(banda));
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         Accion(*w, "mnuMetodoSpencer")->trigger();
@@ -170,7 +164,7 @@ private slots:
 
     // Ctrl+B by Morgenstern-Price shows that method's table with its lambda.
     void tablaDelMetodo() {
-        auto w = Crear(Programa::Bishop, m_tmp.filePath(QStringLiteral("u_tabla")));
+        auto w = VentanaConGuion(Programa::Bishop, m_tmp.filePath(QStringLiteral("u_tabla")));
         QVERIFY(w->AbrirLineaComandos(kACADS));
         Accion(*w, "mnuMetodoMP")->trigger();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
