@@ -18,6 +18,7 @@
 #include "ventana_guion.h"
 #include "canvas/lienzo.h"
 #include "model/archivo.h"
+#include "shell/ayuda.h"
 #include "shell/busqueda_dlg.h"
 #include "shell/ventana_principal.h"
 
@@ -34,6 +35,8 @@ void AceptarDialogo(VentanaPrincipal* w, std::function<void(DialogoBusqueda*)> a
         auto* d = w->findChild<DialogoBusqueda*>(QStringLiteral("DialogoBusqueda"));
         QVERIFY(d != nullptr);
         QVERIFY(d->isVisible());
+        // F1 in the dialog opens the search's own help page.
+        QCOMPARE(PaginaContexto(ContextoVentana(d)), QStringLiteral("busqueda.html"));
         if (ajustar) {
             ajustar(d);
         }

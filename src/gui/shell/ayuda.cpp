@@ -40,6 +40,8 @@ const std::map<int, const char*>& Paginas() {
         {contexto::kPistas, "pistas.html"},
         {contexto::kComandos, "comandos.html"},
         {contexto::kAjuste, "ajuste_coordenadas.html"},
+        {contexto::kBusqueda, "busqueda.html"},
+        {contexto::kMetodos, "metodos.html"},
     };
     return paginas;
 }
@@ -74,6 +76,7 @@ const std::map<QString, int>& ContextosPorNombre() {
         {QStringLiteral("PrecisionFrm"), contexto::kAjuste},
         {QStringLiteral("Bienvenida"), contexto::kContenido},
         {QStringLiteral("Embalse"), contexto::kPrincipal},
+        {QStringLiteral("DialogoBusqueda"), contexto::kBusqueda},
     };
     return m;
 }

@@ -32,6 +32,8 @@ inline constexpr int kEsquemas = 24;
 inline constexpr int kPistas = 27;
 inline constexpr int kComandos = 29;
 inline constexpr int kAjuste = 30;
+inline constexpr int kBusqueda = 40;  // critical-surface search
+inline constexpr int kMetodos = 41;   // the method of the factor of safety
 }  // namespace contexto
 
 // Every help context number that has a page.
