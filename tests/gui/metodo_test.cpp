@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -151,6 +152,9 @@ private slots:
         QTest::keyClick(w.get(), Qt::Key_K, Qt::ControlModifier);
         QVERIFY(w->lienzo()->panel()->isVisible());
         QVERIFY(w->lienzo()->panel()->texto().startsWith(QStringLiteral("Factor de Seguridad [Spencer, λ = ")));
+        if (qEnvironmentVariableIsSet("TALUD_METODO_PNG")) {
+            w->grab().save(qEnvironmentVariable("TALUD_METODO_PNG") + QStringLiteral("_ventana.png"), "PNG");
+        }
         Estudio e;
         QVERIFY(LeerEstudio(banda.toStdString(), e).ok);
         OpcionesCalculo op;
@@ -170,6 +174,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         QStringList celdas;
         bool visto = false;
+        bool formulaVisible = true;
         QTimer espera;
         espera.setInterval(20);
         connect(&espera, &QTimer::timeout, this, [&] {
@@ -180,6 +185,14 @@ private slots:
             visto = true;
             espera.stop();
             auto* t = f->findChild<QTableWidget*>(QStringLiteral("gridCalculo"));
+            // The picture of simplified Bishop's equation belongs to Bishop's own table only.
+            formulaVisible = f->picFormula()->isVisible();
+            if (qEnvironmentVariableIsSet("TALUD_METODO_PNG")) {
+                if (t != nullptr) {
+                    t->scrollToBottom();
+                }
+                f->grab().save(qEnvironmentVariable("TALUD_METODO_PNG") + QStringLiteral("_tabla.png"), "PNG");
+            }
             for (int r = 0; t != nullptr && r < t->rowCount(); ++r) {
                 for (int c = 0; c < t->columnCount(); ++c) {
                     if (t->item(r, c) != nullptr) {
@@ -194,6 +207,7 @@ private slots:
         espera.stop();
         QVERIFY(visto);
         QVERIFY(celdas.contains(QStringLiteral("Morgenstern-Price")));
+        QVERIFY(!formulaVisible);
         QVERIFY2(celdas.contains(QStringLiteral("Lambda")), qPrintable(celdas.join('|')));
         w->close();
     }

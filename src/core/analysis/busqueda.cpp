@@ -191,6 +191,18 @@ Refinado refinar(Estudio& l, float xc, float yc, int pp, float F, double hx, dou
     return r;
 }
 
+// The checks of "Factor de Seguridad" that no trial surface can pass when they fail: axes,
+// ground, slice width and the soils' properties.
+Mensaje ComprobarAnalizable(const Estudio& e) {
+    const Mensaje m = ComprobarEjesSuperficieAncho(e);
+    std::string nombre;
+    if (m == Mensaje::Ninguno &&
+        SueloSinPropiedades(e, e.suelos.empty() ? std::string() : e.suelos[0].Nombre, nombre)) {
+        return Mensaje::SinPropiedades;
+    }
+    return m;
+}
+
 }  // namespace
 
 CajaBusqueda CajaPorDefecto(const Estudio& e) {
@@ -238,12 +250,7 @@ ResultadoBusqueda BuscarCirculoCritico(const Estudio& e, const OpcionesBusqueda&
     };
 
     // The study must be analysable at all: the command's own checks.
-    res.mensaje = ComprobarEjesSuperficieAncho(e);
-    std::string nombre;
-    if (res.mensaje == Mensaje::Ninguno &&
-        SueloSinPropiedades(e, e.suelos.empty() ? std::string() : e.suelos[0].Nombre, nombre)) {
-        res.mensaje = Mensaje::SinPropiedades;
-    }
+    res.mensaje = ComprobarAnalizable(e);
     if (res.mensaje != Mensaje::Ninguno) {
         res.estado = Estado::FaltanDatos;
         return terminar();
@@ -610,12 +617,7 @@ ResultadoBusqueda BuscarPoligonalCritica(const Estudio& e, const OpcionesBusqued
         res.segundos = std::chrono::duration<double>(Reloj::now() - inicio).count();
         return res;
     };
-    res.mensaje = ComprobarEjesSuperficieAncho(e);
-    std::string nombre;
-    if (res.mensaje == Mensaje::Ninguno &&
-        SueloSinPropiedades(e, e.suelos.empty() ? std::string() : e.suelos[0].Nombre, nombre)) {
-        res.mensaje = Mensaje::SinPropiedades;
-    }
+    res.mensaje = ComprobarAnalizable(e);
     if (res.mensaje != Mensaje::Ninguno) {
         res.estado = Estado::FaltanDatos;
         return terminar();

@@ -103,23 +103,24 @@ public:
         m_s += "\r\n";
     }
 
+    // A point in the plane: x under `codigo`, y under `codigo` + 10, z = 0 under `codigo` + 20.
+    void punto(int codigo, double x, double y) {
+        grupo(codigo, decimal(x));
+        grupo(codigo + 10, decimal(y));
+        grupo(codigo + 20, "0");
+    }
+
     void linea(const std::string& capa, double x1, double y1, double x2, double y2) {
         grupo(0, "LINE");
         grupo(8, capa);
-        grupo(10, decimal(x1));
-        grupo(20, decimal(y1));
-        grupo(30, "0");
-        grupo(11, decimal(x2));
-        grupo(21, decimal(y2));
-        grupo(31, "0");
+        punto(10, x1, y1);
+        punto(11, x2, y2);
     }
 
     void arco(const std::string& capa, double xc, double yc, double r, double a0, double a1) {
         grupo(0, "ARC");
         grupo(8, capa);
-        grupo(10, decimal(xc));
-        grupo(20, decimal(yc));
-        grupo(30, "0");
+        punto(10, xc, yc);
         grupo(40, decimal(r));
         grupo(50, decimal(a0));
         grupo(51, decimal(a1));
@@ -128,16 +129,12 @@ public:
     void texto(const std::string& capa, double x, double y, const std::string& t, int h, int v) {
         grupo(0, "TEXT");
         grupo(8, capa);
-        grupo(10, decimal(x));
-        grupo(20, decimal(y));
-        grupo(30, "0");
+        punto(10, x, y);
         grupo(40, decimal(m_alto));
         grupo(1, valorTexto(t));
         grupo(72, std::to_string(h));
         grupo(73, std::to_string(v));
-        grupo(11, decimal(x));
-        grupo(21, decimal(y));
-        grupo(31, "0");
+        punto(11, x, y);
     }
 
     [[nodiscard]] std::string& bytes() { return m_s; }

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/campo_numero.h"
+#include "dialogs/dialogos_simples.h"
 #include "shell/textos.h"
 
 namespace talud::gui {
@@ -23,14 +24,7 @@ struct DefCampo {
 // Mode text, figure at the left, the fields at the right, the buttons below.
 QGridLayout* Armar(DialogoDatos* d, bool nuevo, bool ingles, Figura::Tipo figura) {
     auto* v = new QVBoxLayout(d);
-    auto* modo = new QLabel(nuevo ? Tx(ingles, "Insertar Nuevo", "Insert New")
-                                  : Tx(ingles, "Modificar", "Modify"),
-                            d);
-    modo->setObjectName(QStringLiteral("lblModo"));
-    QFont f = modo->font();
-    f.setBold(true);
-    modo->setFont(f);
-    v->addWidget(modo);
+    v->addWidget(EtiquetaModo(nuevo ? Tx(ingles, "Insertar Nuevo", "Insert New") : Tx(ingles, "Modificar", "Modify"), d));
     auto* h = new QHBoxLayout;
     h->addWidget(new Figura(figura, d), 0, Qt::AlignTop);
     auto* g = new QGridLayout;

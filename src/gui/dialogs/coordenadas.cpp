@@ -187,14 +187,9 @@ FrmCoordenadas::FrmCoordenadas(TipoCoordenada tipo, Punto& referencia, int modo,
     fila->addWidget(dibujo);
 
     auto* campos = new QVBoxLayout;
-    auto* modoTexto = new QLabel(modo == 0 ? Tx(ingles, "Insertar Punto", "Insert Point")
-                                           : Tx(ingles, "Modificar Punto", "Modify Point"),
-                                 this);
-    modoTexto->setObjectName(QStringLiteral("lblModo"));
-    QFont negrita = modoTexto->font();
-    negrita.setBold(true);
-    modoTexto->setFont(negrita);
-    campos->addWidget(modoTexto);
+    campos->addWidget(EtiquetaModo(modo == 0 ? Tx(ingles, "Insertar Punto", "Insert Point")
+                                             : Tx(ingles, "Modificar Punto", "Modify Point"),
+                                   this));
     auto* g = new QGridLayout;
     for (std::size_t i = 0; i < 3; ++i) {
         if (def.etiquetas[i] == nullptr) {
@@ -271,14 +266,9 @@ FrmTexto::FrmTexto(Texto& texto, int modo, bool ingles, Avisos& avisos, QWidget*
     setWindowTitle(Tx(ingles, "Texto (Anotación)", "Texts (Anotations)"));
     auto* fila = new QHBoxLayout(this);
     auto* campos = new QVBoxLayout;
-    auto* modoTexto = new QLabel(modo == 0 ? Tx(ingles, "Insertar Nuevo", "Insert New")
-                                           : Tx(ingles, "Modificar", "Modify"),
-                                 this);
-    modoTexto->setObjectName(QStringLiteral("lblModo"));
-    QFont negrita = modoTexto->font();
-    negrita.setBold(true);
-    modoTexto->setFont(negrita);
-    campos->addWidget(modoTexto);
+    campos->addWidget(EtiquetaModo(modo == 0 ? Tx(ingles, "Insertar Nuevo", "Insert New")
+                                             : Tx(ingles, "Modificar", "Modify"),
+                                   this));
     auto* g = new QGridLayout;
     m_texto->setObjectName(QStringLiteral("TxtTexto"));
     m_texto->setMinimumWidth(260);

@@ -14,6 +14,15 @@
 
 namespace talud::gui {
 
+QLabel* EtiquetaModo(const QString& texto, QWidget* padre) {
+    auto* l = new QLabel(texto, padre);
+    l->setObjectName(QStringLiteral("lblModo"));
+    QFont negrita = l->font();
+    negrita.setBold(true);
+    l->setFont(negrita);
+    return l;
+}
+
 QDialogButtonBox* BotonesAceptarCancelar(QDialog* d, bool ingles) {
     auto* b = new QDialogButtonBox(d);
     auto* ok = b->addButton(Tx(ingles, "&Aceptar", "&OK"), QDialogButtonBox::AcceptRole);

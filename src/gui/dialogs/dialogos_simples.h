@@ -13,12 +13,18 @@
 class QCheckBox;
 class QDialog;
 class QDialogButtonBox;
+class QLabel;
 class QLineEdit;
+class QString;
+class QWidget;
 
 namespace talud::gui {
 
 // The "&Aceptar" (default) and "&Cancelar" buttons of a modal dialog, wired to accept and reject.
 QDialogButtonBox* BotonesAceptarCancelar(QDialog* d, bool ingles);
+
+// The bold line at the top of a data dialog saying whether it inserts or modifies ("lblModo").
+QLabel* EtiquetaModo(const QString& texto, QWidget* padre);
 
 class Avisos;
 class CampoNumero;

@@ -325,7 +325,7 @@ FrmCalculo::FrmCalculo(const TablaCalculo& t, ContextoCalculo c, Avisos& avisos,
     m_formula->setObjectName(QStringLiteral("picFormula"));
     m_formula->setMouseTracking(true);
     m_formula->installEventFilter(this);
-    if (m_c.prog == Programa::Bishop) {
+    if (m_c.prog == Programa::Bishop && m_c.metodo == Metodo::Propio) {
         m_formula->setPixmap(PictureFormulaBishop());
         m_formula->setFixedSize(m_formula->pixmap().size());
     } else {

@@ -25,6 +25,7 @@ class Avisos;
 // What the window needs from the main window for printing and exporting.
 struct ContextoCalculo {
     Programa prog = Programa::Bishop;
+    Metodo metodo = Metodo::Propio;             // the table's method: the formula is Bishop's own
     bool ingles = false;
     QStringList titulo;                         // title block lines of the printout
     QString fuenteTitulo = QStringLiteral("Arial");

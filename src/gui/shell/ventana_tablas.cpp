@@ -122,6 +122,7 @@ void VentanaPrincipal::MostrarTablaCalculo() {
     }
     ContextoCalculo c;
     c.prog = m_prog;
+    c.metodo = m_metodo;
     c.ingles = m_ingles;
     c.titulo = LineasTituloTabla(m_prog, m_ingles, LeerNombreUsuario(m_dirUsuario), m_estudio,
                                  m_rutaEstudio);
