@@ -2,6 +2,7 @@
 // instrumentation on only around the repetitions:
 //   valgrind --tool=callgrind --instr-atstart=no talud_medir bishop-ejemplo 100
 // gives the instructions of 100 factors, whatever else runs on the machine.
+// `talud_medir --write FILE.KSL` saves the study at full capacity.
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
@@ -49,6 +50,10 @@ double lote(const std::string& archivo) {
 int main(int argc, char** argv) {
     Estudio ejemplo = bench::estudioEjemplo();
     Estudio completo = bench::estudioCompleto();
+    // `talud_medir --write FILE.KSL` saves the study at full capacity, to run the programs on it.
+    if (argc == 3 && std::string(argv[1]) == "--write") {
+        return GrabarEstudio(argv[2], completo).ok ? 0 : 1;
+    }
     const std::string archivoEjemplo = std::string(TALUD_DATA) + "/examples/ejemplo.KSL";
     const std::string archivoCompleto = TemporalJunto("/tmp/talud_medir") + ".KSL";
     const std::map<std::string, std::function<double()>> figuras{

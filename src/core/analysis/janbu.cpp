@@ -629,11 +629,28 @@ bool CoeficientesAnderson(const std::vector<std::vector<double>>& dG, int k,
 // the interslice forces are affine in T, so T = M T + c is one linear system. Writes T into
 // it.T (with dT, t) and the factor equation's residual F - ΣA/ΣB; false when the system is
 // singular or a value is not finite.
+//
+// With F held, dE_j = c0_j + k_j dT_j, k_j = tan α_j - tan φ_j / (n_j F). A shear force T_i
+// changes dE_i by k_i and dE_{i+1} by -k_{i+1}; the normal force E_r, summed from the toe, by
+// v_i = k_i - k_{i+1} for every r > i. Row r of (I - M) is therefore
+//     tan αt_r Σ_{i<r} v_i T_i  +  l_r T_{r-1}  +  D_r T_r  +  U_r T_{r+1},
+// a prefix sum with one vector v shared by every row, plus three terms about the diagonal. Any
+// combination of two rows keeps that shape, so the elimination of the lower Hessenberg system
+// (clearing the entry above the diagonal from the last column back, with a choice of pivot
+// between the two rows that hold it) runs on rows of five numbers: work of the order of n.
+struct FilaCortantes {
+    // a Σ_{i<p} v_i T_i + x[0] T_p + x[1] T_{p+1} + x[2] T_{p+2} = rhs
+    long p = 0;
+    double a = 0.0;
+    std::array<double, 3> x{};
+    double rhs = 0.0;
+};
+
 bool CortantesDirectas(const std::vector<DovelaJanbu>& dv, double F, IteracionJanbu& it,
-                       std::vector<double>& matriz, std::vector<double>& T0,
+                       std::vector<FilaCortantes>& filas, std::vector<double>& T0,
                        std::vector<double>& Tn, double& residuo) {
     const std::size_t m = dv.size();
-    const std::size_t n = m - 1;  // T_1 .. T_{m-1}; T_m = 0
+    const std::size_t n = m - 1;  // T_0 .. T_{m-2}; T_{m-1} = 0
     for (std::size_t j = 0; j < m; ++j) {
         const double tA = dv[j].tanA;
         it.n[j] = (1.0 + tA * dv[j].tanPhi / F) / (1.0 + tA * tA);
@@ -651,57 +668,100 @@ bool CortantesDirectas(const std::vector<DovelaJanbu>& dv, double F, IteracionJa
         }
         FuerzasEntreDovelas(dv, static_cast<float>(F), it, Tn);
     };
+    // c = Φ(0).
     std::fill(it.T.begin(), it.T.end(), 0.0);
     phi();
     std::copy(Tn.begin(), Tn.end(), T0.begin());
-    // Column i of (I - M): e_i - (Φ(e_i) - c).
-    matriz.assign(n * (n + 1), 0.0);
+    // The interslice forces divide A by the factor as a float.
+    const double Ff = static_cast<float>(F);
+    auto k = [&](std::size_t j) { return dv[j].tanA - dv[j].tanPhi / it.n[j] / Ff; };
+    // v_i is kept in it.t, which the state of the solution rewrites.
+    std::vector<double>& v = it.t;
     for (std::size_t i = 0; i < n; ++i) {
-        std::fill(it.T.begin(), it.T.end(), 0.0);
-        it.T[i] = 1.0;
-        phi();
-        for (std::size_t r = 0; r < n; ++r) {
-            matriz[r * (n + 1) + i] = (r == i ? 1.0 : 0.0) - (Tn[r] - T0[r]);
-        }
+        v[i] = k(i) - k(i + 1);
     }
+    filas.resize(n);
     for (std::size_t r = 0; r < n; ++r) {
-        matriz[r * (n + 1) + n] = T0[r];
+        const double bb = dv[r].b + dv[r + 1].b;
+        const double kr = k(r);
+        const double kr1 = k(r + 1);
+        const double u = dv[r].tanAt;
+        const double ht = dv[r].ht;
+        FilaCortantes& f = filas[r];
+        f.p = static_cast<long>(r) - 1;
+        f.a = u;
+        f.x[0] = r > 0 ? u * v[r - 1] - ht * kr / bb : 0.0;
+        f.x[1] = 1.0 + u * kr + ht * (kr - kr1) / bb;
+        f.x[2] = r + 1 < n ? ht * kr1 / bb : 0.0;
+        f.rhs = T0[r];
     }
-    // Row r involves T_1 .. T_{r+1} only (the system is lower Hessenberg): clearing the one
-    // entry above the diagonal from the last column back, with a choice of pivot between the two
-    // rows that hold it, leaves a lower triangle. Work of the order of n squared.
-    auto a = [&matriz, n](std::size_t r, std::size_t c) -> double& { return matriz[r * (n + 1) + c]; };
+    // The coefficient of T_col in a row (the prefix sum holds those below p).
+    auto coef = [](const FilaCortantes& f, long col) {
+        const long d = col - f.p;
+        return d >= 0 && d <= 2 ? f.x[static_cast<std::size_t>(d)] : 0.0;
+    };
+    // The row rewritten from p - 1: its prefix sum gives up its last term. Only rows whose
+    // third coefficient is already zero are moved.
+    auto bajar = [&v](FilaCortantes& f) {
+        const double t = f.p >= 1 ? f.a * v[static_cast<std::size_t>(f.p - 1)] : 0.0;
+        f.x[2] = f.x[1];
+        f.x[1] = f.x[0];
+        f.x[0] = t;
+        --f.p;
+    };
     for (std::size_t c = n - 1; c >= 1; --c) {
         const std::size_t r = c - 1;  // the row with an entry above the diagonal in column c
-        if (std::fabs(a(r, c)) > std::fabs(a(c, c))) {
-            for (std::size_t j = 0; j <= n; ++j) {
-                std::swap(a(r, j), a(c, j));
-            }
+        const auto col = static_cast<long>(c);
+        if (std::fabs(coef(filas[r], col)) > std::fabs(coef(filas[c], col))) {
+            std::swap(filas[r], filas[c]);
             // Row c now reaches column c only; row r reaches column c through the former row c.
         }
-        const double d = a(c, c);
+        const double d = coef(filas[c], col);
         if (!(std::fabs(d) > 1e-300) || !Finito(d)) {
             return false;
         }
-        const double f = a(r, c) / d;
-        if (f != 0.0) {
-            for (std::size_t j = 0; j <= c; ++j) {
-                a(r, j) -= f * a(c, j);
+        FilaCortantes& fr = filas[r];
+        const double fac = coef(fr, col) / d;
+        FilaCortantes fc = filas[c];
+        // Both rows on one p, the lower one.
+        while (fc.p > fr.p) {
+            bajar(fc);
+        }
+        while (fr.p > fc.p) {
+            bajar(fr);
+        }
+        if (fac != 0.0) {
+            fr.a -= fac * fc.a;
+            for (std::size_t q = 0; q < 3; ++q) {
+                fr.x[q] -= fac * fc.x[q];
             }
-            a(r, n) -= f * a(c, n);
+            fr.rhs -= fac * fc.rhs;
         }
-        a(r, c) = 0.0;
+        // Column c is the row's last one (p + 2 = c): cleared exactly.
+        fr.x[2] = 0.0;
+        if (c == 1) {
+            break;
+        }
     }
+    // Forward substitution with the prefix sums S_q = Σ_{i<=q} v_i T_i (kept in Tn, which the
+    // state of the solution rewrites).
+    std::vector<double>& S = Tn;
     for (std::size_t i = 0; i < n; ++i) {
-        double sum = a(i, n);
-        for (std::size_t j = 0; j < i; ++j) {
-            sum -= a(i, j) * it.T[j];
+        const FilaCortantes& f = filas[i];
+        double sum = f.rhs;
+        if (f.p >= 1) {
+            sum -= f.a * S[static_cast<std::size_t>(f.p - 1)];
         }
-        const double d = a(i, i);
+        const auto col = static_cast<long>(i);
+        for (long q = std::max<long>(f.p, 0); q < col; ++q) {
+            sum -= coef(f, q) * it.T[static_cast<std::size_t>(q)];
+        }
+        const double d = coef(f, col);
         if (!(std::fabs(d) > 1e-300) || !Finito(d)) {
             return false;
         }
         it.T[i] = sum / d;
+        S[i] = (i > 0 ? S[i - 1] : 0.0) + v[i] * it.T[i];
     }
     it.T[m - 1] = 0.0;
     phi();
@@ -726,7 +786,7 @@ bool SolucionDirecta(const std::vector<DovelaJanbu>& dv, double cerca, Iteracion
     if (m < 2 || m > kMaxDovelasSolucionDirecta) {
         return false;
     }
-    std::vector<double> matriz;
+    std::vector<FilaCortantes> matriz;
     std::vector<double> T0(m, 0.0);
     std::vector<double> Tn(m, 0.0);
     double fmin = 1e-2;
@@ -800,7 +860,7 @@ bool PulirRaiz(const std::vector<DovelaJanbu>& dv, double Fs, double alcance, It
     if (m < 2 || m > kMaxDovelasSolucionDirecta || !(Fs > 0.0) || !(alcance > 0.0)) {
         return false;
     }
-    std::vector<double> matriz;
+    std::vector<FilaCortantes> matriz;
     std::vector<double> T0(m, 0.0);
     std::vector<double> Tn(m, 0.0);
     auto h = [&](double f, double& r) { return CortantesDirectas(dv, f, it, matriz, T0, Tn, r); };
@@ -1187,6 +1247,17 @@ void ResolverJanbu(const OpcionesCalculo& op, ResultadoJanbu& r) {
             return;
         }
     }
+}
+
+bool detalle::CortantesDirectas(const std::vector<DovelaJanbu>& dv, double F, IteracionJanbu& it,
+                                double& residuo) {
+    if (dv.size() < 2) {
+        return false;
+    }
+    std::vector<FilaCortantes> filas;
+    std::vector<double> T0(dv.size(), 0.0);
+    std::vector<double> Tn(dv.size(), 0.0);
+    return talud::CortantesDirectas(dv, F, it, filas, T0, Tn, residuo);
 }
 
 ResultadoJanbu CalcularFSJanbu(const Estudio& e, const OpcionesCalculo& op) {

@@ -98,6 +98,17 @@ void ComprobarJanbu(const Estudio& e, const OpcionesCalculo& op, ResultadoJanbu&
 // [degrees], and where it is.
 double GiroMaximo(const Estudio& e, const ExtremosFalla& x, double& xg, double& yg);
 
+namespace detalle {
+
+// The interslice shear forces T (T_m = 0) that the interslice forces give back at a factor F held
+// fixed, solved directly, into it.T with the table quantities of that state; `residuo` is the
+// factor equation's residual F - ΣA/ΣB there. Every array of `it` must hold one value per slice.
+// False when the system is singular, some n-alpha is not positive or a value is not finite.
+bool CortantesDirectas(const std::vector<DovelaJanbu>& dv, double F, IteracionJanbu& it,
+                       double& residuo);
+
+}  // namespace detalle
+
 // Left-to-right check of the ground surface, interfaces, water table and, for janbu, the
 // current failure polyline. Returns Mensaje::Ninguno when nothing is drawn right to left.
 Mensaje VerificarSentido(const Estudio& e, Programa prog, std::string& nombre);
