@@ -531,6 +531,26 @@ int primerPuntoTras(const Polilinea& l, double x) {
 
 }  // namespace
 
+PropiedadesEnOrden::PropiedadesEnOrden(const Estudio& e) {
+    m_lineas.resize(e.interfaces.size() + 1);
+    m_lineas[0].monotona = abscisasCrecientes(e.nivelFreatico);
+    for (std::size_t j = 1; j < m_lineas.size(); ++j) {
+        m_lineas[j].monotona = abscisasCrecientes(e.interfaces[j - 1].linea);
+    }
+    m_activas.resize(e.interfaces.size());
+    for (std::size_t j = 0; j < m_activas.size(); ++j) {
+        m_activas[j] = static_cast<int>(j);
+    }
+}
+
+void PropiedadesEnOrden::operator()(const Estudio& e, Seccion& s) {
+    PistasSeccion pistas;
+    pistas.lineas = m_lineas.data();
+    pistas.activas = m_activas.data();
+    pistas.nActivas = static_cast<int>(m_activas.size());
+    propiedades(e, s, &pistas);
+}
+
 CortadorCirculos::CortadorCirculos(const Estudio& e) {
     m_tension = e.geotextil.TensionUltima;
     if (m_tension > 0.0) {

@@ -134,6 +134,19 @@ struct LineaCorte {
 
 }  // namespace detalle
 
+// Section properties for sections taken left to right, as PropiedadesSeccion gives them, each
+// line walked once over all of them instead of from its start for every section.
+class PropiedadesEnOrden {
+public:
+    explicit PropiedadesEnOrden(const Estudio& e);
+    // The properties of `s`, whose x1 is not left of the previous section's.
+    void operator()(const Estudio& e, Seccion& s);
+
+private:
+    std::vector<detalle::LineaCorte> m_lineas;  // the water table, then each interface
+    std::vector<int> m_activas;                 // every interface
+};
+
 // The slicing of many circles of one study. What does not depend on the circle (the active
 // reinforcement layers, the reservoir shore, which lines run left to right throughout) is found
 // once; the working space is kept from one circle to the next, so that slicing a circle does not

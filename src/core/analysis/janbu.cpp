@@ -197,6 +197,7 @@ void CalcularDovelasJanbu(const Estudio& e, ResultadoJanbu& r) {
 
     // Sections with straight bases between consecutive abscissas.
     auto cotaTerreno = [&e](double x) { return CotaTerrenoCorte(e, x); };
+    PropiedadesEnOrden propiedades(e);
     for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
         Seccion s;
         s.x1 = xs[i];
@@ -210,7 +211,7 @@ void CalcularDovelasJanbu(const Estudio& e, ResultadoJanbu& r) {
         s.esquinas = {punto(s.x1, cotaTerreno(s.x1)), punto(s.x2, cotaTerreno(s.x2)),
                       punto(s.x2, CotaSuperficieFalla(e, s.x2)),
                       punto(s.x1, CotaSuperficieFalla(e, s.x1))};
-        PropiedadesSeccion(e, s);
+        propiedades(e, s);
         r.secciones.push_back(s);
     }
 

@@ -16,6 +16,7 @@
 
 #include "analysis/bishop.h"
 #include "analysis/dovelas.h"
+#include "analysis/janbu.h"
 #include "geometry/geometria.h"
 #include "model/archivo.h"
 
@@ -446,6 +447,68 @@ TEST(Cortador, SameSectionsAndSlicesAsThePlainRules) {
     std::printf("[ property ] slicing as the plain rules: %d circles, %ld sections, %d failures\n", circulos,
                 secciones, fallos);
     EXPECT_GT(circulos, 2000);
+}
+
+// Janbu's sections, whose lines are walked once from left to right, have the properties the
+// plain rules give each of them alone, on polylines that follow random circles and on some with
+// a flat stretch laid along an interface.
+TEST(Cortador, JanbuSectionsAsThePlainRules) {
+    Azar a(1414);
+    int poligonales = 0;
+    long secciones = 0;
+    int fallos = 0;
+    for (int caso = 0; caso < 150 && fallos < 5; ++caso) {
+        Estudio e = estudioAzar(a);
+        for (int k = 0; k < 6 && fallos < 5; ++k) {
+            if (!circuloAzar(a, e)) {
+                continue;
+            }
+            const double xc = e.circulo.Xc;
+            const double yc = e.circulo.Yc;
+            const double r = std::sqrt(RadioCuadrado(e));
+            const int nv = a.entero(3, 14);
+            Polilinea l;
+            const double x0 = e.arco.xA - 0.5;
+            const double x1 = e.arco.xB + 0.5;
+            for (int v = 0; v <= nv; ++v) {
+                const double x = x0 + (x1 - x0) * v / nv;
+                const double d = std::max(0.0, r * r - (x - xc) * (x - xc));
+                l.p.push_back({f(x), f(yc - std::sqrt(d))});
+            }
+            if (!e.interfaces.empty() && a.u() < 0.3 && nv > 4) {
+                // A vertex moved onto an interface, so that a base may run along it.
+                const auto& in = e.interfaces[static_cast<std::size_t>(a.entero(0, static_cast<int>(e.interfaces.size()) - 1))].linea;
+                double z = 0.0;
+                Punto& p = l.p[static_cast<std::size_t>(nv / 2)];
+                if (CotaLinea(in, p.X, z)) {
+                    p.Y = f(z);
+                }
+            }
+            e.superficieActual().linea = l;
+            ResultadoJanbu rj;
+            CalcularDovelasJanbu(e, rj);
+            if (rj.secciones.empty()) {
+                continue;
+            }
+            ++poligonales;
+            for (const Seccion& s : rj.secciones) {
+                ++secciones;
+                Seccion p = s;
+                PropiedadesSeccion(e, p);
+                if (p.rw != s.rw || p.gamma != s.gamma || p.c != s.c || p.phi != s.phi || p.suelo != s.suelo ||
+                    p.sueloArriba != s.sueloArriba) {
+                    ++fallos;
+                    ADD_FAILURE() << "case " << caso << " polyline " << k << ", section [" << s.x1 << ", " << s.x2
+                                  << "]: gamma " << s.gamma << " / " << p.gamma << ", soil " << s.suelo << " / "
+                                  << p.suelo << ", above " << s.sueloArriba << " / " << p.sueloArriba << ", rw "
+                                  << s.rw << " / " << p.rw;
+                }
+            }
+        }
+    }
+    std::printf("[ property ] janbu sections as the plain rules: %d polylines, %ld sections, %d failures\n",
+                poligonales, secciones, fallos);
+    EXPECT_GT(poligonales, 400);
 }
 
 // The factor of a circle through the search's path (tables and buffers reused from one circle to
