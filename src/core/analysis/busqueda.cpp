@@ -193,10 +193,30 @@ Refinado iniciarRefinado(float xc, float yc, int pp, float F, double hx, double 
     return r;
 }
 
-// Goes on with the pattern search of `r` until it ends.
-void refinar(ContextoCirculo& x, Refinado& r, const OpcionesCalculo& oc) {
+// A start is left once its step has halved twice and its factor still lies above the best of
+// the first starts by more than this fraction: it then sits at a local minimum on the scale of
+// half the grid's spacing, and the finer steps move a factor by far less.
+constexpr double kMargenPoda = 0.10;
+constexpr int kMitadesPoda = 2;
+// A start still at twice the best of the first starts after this many sweeps is walking down a
+// slope that leads away from the slope's failure (flatter and flatter circles at the crest,
+// whose factor falls without end towards no minimum): it is left there.
+constexpr int kVueltasLejos = 20;
+constexpr double kLejos = 2.0;
+// The starts refined in full before the others, the lowest on the grid: they set the level the
+// others must come near.
+constexpr std::size_t kPrimerosInicios = 4;
+
+// Goes on with the pattern search of `r` until it ends, until its step has halved twice with
+// its factor above `umbral`, or until it has walked kVueltasLejos sweeps at kLejos times `lejos`.
+void refinar(ContextoCirculo& x, Refinado& r, const OpcionesCalculo& oc,
+             float umbral = std::numeric_limits<float>::infinity(), float lejos = std::numeric_limits<float>::infinity()) {
     static constexpr int kDir[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
     while (!r.terminado) {
+        if (r.vueltas >= kVueltasLejos && static_cast<double>(r.F) > kLejos * static_cast<double>(lejos)) {
+            r.terminado = true;
+            break;
+        }
         if (r.vueltas++ >= kMaxVueltas) {
             r.terminado = true;
             break;
@@ -223,7 +243,7 @@ void refinar(ContextoCirculo& x, Refinado& r, const OpcionesCalculo& oc) {
             r.yc = my;
             continue;
         }
-        if (!r.paso.reducir(r.F, oc.epsilon)) {
+        if (!r.paso.reducir(r.F, oc.epsilon) || (r.F > umbral && r.paso.mitades >= kMitadesPoda)) {
             r.terminado = true;
         }
     }
@@ -386,15 +406,40 @@ ResultadoBusqueda BuscarCirculoCritico(const Estudio& e, const OpcionesBusqueda&
             refinados[s] = iniciarRefinado(static_cast<float>(caja.x(i)), static_cast<float>(caja.y(j)),
                                            p0 + in.q, in.F, hx, hy);
         }
+        // The lowest starts first, in full; then the others, each left once it cannot come
+        // near the best of those. The level depends on the first starts alone, so the result
+        // does not depend on the threads.
+        std::vector<std::size_t> orden(inicios.size());
+        for (std::size_t s = 0; s < orden.size(); ++s) {
+            orden[s] = s;
+        }
+        std::stable_sort(orden.begin(), orden.end(),
+                         [&inicios](std::size_t a, std::size_t b) { return inicios[a].F < inicios[b].F; });
+        const std::size_t primeros = std::min(kPrimerosInicios, orden.size());
         std::vector<char> listo(inicios.size(), 0);
-        const bool todo = Repartir<ContextoCirculo>(
-            e, static_cast<long>(inicios.size()), hilos,
+        bool todo = Repartir<ContextoCirculo>(
+            e, static_cast<long>(primeros), hilos,
             [&](long k, ContextoCirculo& x) {
-                const auto s = static_cast<std::size_t>(k);
+                const std::size_t s = orden[static_cast<std::size_t>(k)];
                 refinar(x, refinados[s], oc);
                 listo[s] = 1;
             },
             op.alAvanzar, hechos, total);
+        float mejorPrimero = kSinFactor;
+        for (std::size_t k = 0; k < primeros; ++k) {
+            mejorPrimero = std::min({mejorPrimero, refinados[orden[k]].F, inicios[orden[k]].F});
+        }
+        const auto umbral = static_cast<float>(static_cast<double>(mejorPrimero) * (1.0 + kMargenPoda));
+        if (todo && primeros < orden.size()) {
+            todo = Repartir<ContextoCirculo>(
+                e, static_cast<long>(orden.size() - primeros), hilos,
+                [&](long k, ContextoCirculo& x) {
+                    const std::size_t s = orden[primeros + static_cast<std::size_t>(k)];
+                    refinar(x, refinados[s], oc, umbral, mejorPrimero);
+                    listo[s] = 1;
+                },
+                op.alAvanzar, hechos, total);
+        }
         refinado = todo;
         for (std::size_t s = 0; s < inicios.size(); ++s) {
             if (listo[s]) {
