@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 
 #include "analysis/bishop.h"
 #include "analysis/busqueda.h"
@@ -198,6 +199,67 @@ TEST(Busqueda, DefaultBoxSpansTheGroundAndRisesAboveIt) {
     EXPECT_EQ(c.ny, 20);
 }
 
+
+// The refinement from a 10 x 10 grid, with its starts left early where they cannot come near
+// the best, reaches the least factor that a 40 x 40 grid finds at its nodes by brute force
+// (every centre with every first point), on random layered slopes with and without water.
+TEST(Busqueda, CoarseGridRefinedReachesTheFineGridsLeast) {
+    std::mt19937 g(4242);
+    auto U = [&g](double a, double b) { return std::uniform_real_distribution<double>(a, b)(g); };
+    int estudios = 0;
+    for (int caso = 0; caso < 12; ++caso) {
+        Estudio e;
+        e.ejes = Ejes{0, 0, 120, 80, 10, 10, 1};
+        const double H = U(6, 20);
+        const double xt = U(20, 35);
+        const double xc = xt + H * U(1.0, 2.5);
+        auto terreno = [&](double x) { return x < xt ? 10.0 : (x < xc ? 10 + H * (x - xt) / (xc - xt) : 10 + H); };
+        for (double x = 0; x <= 110.0; x += 2.5) {
+            e.superficie.p.push_back({static_cast<float>(x), static_cast<float>(terreno(x))});
+        }
+        const int ni = static_cast<int>(U(0, 3));
+        for (int j = 0; j < ni; ++j) {
+            e.agregarInterface("I" + std::to_string(j + 1));
+            const double z = 10 + H * (0.7 - 0.35 * j) + U(-1, 1);
+            const double pendiente = U(-0.03, 0.03);
+            for (double x = 0; x <= 110.0; x += 5.0) {
+                e.interfaces.back().linea.p.push_back(
+                    {static_cast<float>(x), static_cast<float>(std::min(z + pendiente * (x - 50), terreno(x) - 0.5))});
+            }
+        }
+        for (Suelo& su : e.suelos) {
+            su.PesoEspecifico = static_cast<float>(U(1.7, 2.1));
+            su.Cohesion = static_cast<float>(U(0.5, 3.0));
+            su.AnguloFriccion = static_cast<float>(U(15, 35));
+        }
+        if (U(0, 1) < 0.5) {
+            for (double x = 0; x <= 110.0; x += 5.0) {
+                e.nivelFreatico.p.push_back({static_cast<float>(x), static_cast<float>(terreno(x) - U(1, 4))});
+            }
+        }
+        e.anchoDovela = 1.0F;
+        OpcionesBusqueda gruesa;
+        gruesa.cajaDada = true;
+        gruesa.caja = CajaPorDefecto(e);
+        gruesa.caja.nx = gruesa.caja.ny = 10;
+        OpcionesBusqueda fina = gruesa;
+        fina.caja.nx = fina.caja.ny = 40;
+        const ResultadoBusqueda r = BuscarCirculoCritico(e, gruesa);
+        const ResultadoBusqueda f = BuscarCirculoCritico(e, fina);
+        ASSERT_TRUE(f.hallado) << caso;
+        ASSERT_TRUE(r.hallado) << caso;
+        double menorRejilla = std::numeric_limits<double>::infinity();
+        for (const double m : f.mapa) {
+            if (std::isfinite(m)) {
+                menorRejilla = std::min(menorRejilla, m);
+            }
+        }
+        ++estudios;
+        EXPECT_LE(r.F, menorRejilla * 1.005) << "case " << caso << ": coarse " << r.F << " at (" << r.circulo.Xc
+                                             << ", " << r.circulo.Yc << "), fine grid " << menorRejilla;
+    }
+    EXPECT_EQ(estudios, 12);
+}
 
 // Purely cohesive 60° slope on a firm base: the critical circle passes through the toe and
 // Taylor's stability number is c / (gamma H F) = 0.191, so F = 4 / (0.191 * 2 * 10) = 1.047.
