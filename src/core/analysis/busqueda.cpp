@@ -154,11 +154,14 @@ float circulo(ContextoCirculo& x, float xc, float yc, int pp, const OpcionesCalc
     l.circulo.Yc = yc;
     l.circulo.PrimerPunto = static_cast<std::int16_t>(pp);
     CalcularFSBishop(l, oc, x.cortador, x.r);
-    if (x.r.estado == Estado::Convergido && ArcoSobreSuCentro(l)) {
+    const auto aviso = [&x](Aviso a) { return std::find(x.r.avisos.begin(), x.r.avisos.end(), a) != x.r.avisos.end(); };
+    if (x.r.estado == Estado::Convergido && (aviso(Aviso::ArcoSobreCentro) || aviso(Aviso::MAlfaNegativo))) {
         // An arc that meets the ground above its centre turns back over itself past the
         // circle's leftmost or rightmost point; vertical slices follow only its lower half, and
-        // the mass would end in a vertical face that carries no strength. Such a circle cannot
-        // be the critical one.
+        // the mass would end in a vertical face that carries no strength. A factor at which
+        // some slice's m-alpha is negative asks a negative normal force of that slice's base
+        // (deep circles rising steeply at the toe settle on such tiny factors): it is a root of
+        // the equation but no state of the slope. Neither circle can be the critical one.
         ++c.intentadas;
         ++c.omitidas;
         return kSinFactor;

@@ -202,7 +202,8 @@ TEST(Busqueda, DefaultBoxSpansTheGroundAndRisesAboveIt) {
 
 // The refinement from a 10 x 10 grid, with its starts left early where they cannot come near
 // the best, reaches the least factor that a 40 x 40 grid finds at its nodes by brute force
-// (every centre with every first point), on random layered slopes with and without water.
+// (every centre with every first point), on random layered slopes with and without water; and
+// neither minimum asks a negative normal force of any slice's base.
 TEST(Busqueda, CoarseGridRefinedReachesTheFineGridsLeast) {
     std::mt19937 g(4242);
     auto U = [&g](double a, double b) { return std::uniform_real_distribution<double>(a, b)(g); };
@@ -255,6 +256,17 @@ TEST(Busqueda, CoarseGridRefinedReachesTheFineGridsLeast) {
             }
         }
         ++estudios;
+        // The minimum is a state of the slope: every slice's base presses on it at that factor
+        // (deep circles rising steeply at the toe settle on factors near zero where it does not).
+        for (const ResultadoBusqueda* b : {&r, &f}) {
+            Estudio c = e;
+            c.circulo = b->circulo;
+            const ResultadoBishop rb = CalcularFSBishop(c, {});
+            ASSERT_TRUE(rb.convergido()) << caso;
+            for (const DovelaBishop& d : rb.corte.dovelas) {
+                EXPECT_GT(d.cosA * (1.0 + d.tanA * d.tanPhi / rb.F), 0.0) << "case " << caso << ", slice " << d.numero;
+            }
+        }
         EXPECT_LE(r.F, menorRejilla * 1.005) << "case " << caso << ": coarse " << r.F << " at (" << r.circulo.Xc
                                              << ", " << r.circulo.Yc << "), fine grid " << menorRejilla;
     }
