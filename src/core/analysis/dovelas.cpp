@@ -808,7 +808,7 @@ void CortadorCirculos::dovelas(const Estudio& e, CorteBishop& corte) {
         // Neighbouring slices share one abscissa, and so the base and the water table there.
         double bl = m_bordes[i].base;
         for (int k = 1; k <= n; ++k) {
-            DovelaBishop d;
+            DovelaBishop& d = corte.dovelas.emplace_back();
             d.seccion = static_cast<int>(i) + 1;
             d.k = k;
             d.numero = static_cast<int>(++numero);
@@ -833,7 +833,7 @@ void CortadorCirculos::dovelas(const Estudio& e, CorteBishop& corte) {
             d.sinA = db / d.ln;
             d.tanA = d.sinA / d.cosA;
             const double ym = (d.bm + d.gm) / 2.0;
-            d.rm = std::hypot(xm - m_xc, ym - m_yc);
+            d.rm = std::sqrt((xm - m_xc) * (xm - m_xc) + (ym - m_yc) * (ym - m_yc));
             // Pore water from the water table over the slice's own width.
             double wr = 0.0;
             const bool hayWr = hayFreatico && freatico.cota(d.xr, wr);
@@ -861,7 +861,6 @@ void CortadorCirculos::dovelas(const Estudio& e, CorteBishop& corte) {
             d.c = sec.c;
             d.phi = sec.phi;
             d.tanPhi = tanPhi;
-            corte.dovelas.push_back(d);
         }
     }
 }
