@@ -1,0 +1,302 @@
+// DXF import: the joining of pieces into lines, the structure check that keeps damaged files from
+// the library, the roles suggested from layer names, the checks of the section's lines, the
+// simplification to 100 points, the fitted axes and the study the section gives.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "model/importar_dxf.h"
+#include "output/dxf.h"
+
+using namespace talud;
+
+namespace {
+
+// An ASCII DXF (R12 layout: only an ENTITIES section) of the given LINE pieces on their layers.
+struct Pieza {
+    std::string capa;
+    double x1, y1, x2, y2;
+};
+
+std::string dxfDeLineas(const std::vector<Pieza>& piezas) {
+    std::string s = "0\nSECTION\n2\nENTITIES\n";
+    for (const Pieza& p : piezas) {
+        s += "0\nLINE\n8\n" + p.capa + "\n10\n" + std::to_string(p.x1) + "\n20\n" + std::to_string(p.y1) +
+             "\n30\n0\n11\n" + std::to_string(p.x2) + "\n21\n" + std::to_string(p.y2) + "\n31\n0\n";
+    }
+    return s + "0\nENDSEC\n0\nEOF\n";
+}
+
+CapaDxf capaDeTrozos(const std::vector<std::vector<PuntoDxf>>& trozos) {
+    CapaDxf c;
+    c.nombre = "L";
+    for (const auto& t : trozos) {
+        c.trozos.push_back({t, false});
+    }
+    return c;
+}
+
+void esperarLinea(const std::vector<PuntoDxf>& got, const std::vector<PuntoDxf>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].x, want[i].x, 1e-9) << i;
+        EXPECT_NEAR(got[i].y, want[i].y, 1e-9) << i;
+    }
+}
+
+}  // namespace
+
+TEST(ImportarDxf, UnePiezasDesordenadasYAlReves) {
+    // The line (0,0) (1,1) (2,1) (3,0) (4,2) as four pieces in the order 3, 1, 4, 2, the second and
+    // fourth of them reversed, and an end off by less than the tolerance.
+    const CapaDxf c = capaDeTrozos({{{2, 1}, {3, 0}},
+                                    {{1, 1}, {0, 0}},
+                                    {{3.0004, 0}, {4, 2}},
+                                    {{2, 1}, {1, 1}}});
+    const LineasCapa l = UnirTrozos(c, 0.001);
+    EXPECT_EQ(l.problema, LineasCapa::Problema::Ninguno);
+    ASSERT_EQ(l.lineas.size(), 1U);
+    const auto& p = l.lineas[0];
+    // Whichever way round it comes, it is the same five points.
+    std::vector<PuntoDxf> q = p;
+    if (q.front().x > q.back().x) {
+        q.assign(p.rbegin(), p.rend());
+    }
+    esperarLinea(q, {{0, 0}, {1, 1}, {2, 1}, {3, 0}, {4, 2}});
+    // With a tighter tolerance the gap of 0.4 thousandths splits it in two.
+    EXPECT_EQ(UnirTrozos(c, 0.0001).lineas.size(), 2U);
+}
+
+TEST(ImportarDxf, RamasLazosYPiezasNulas) {
+    // Three pieces meeting at (1, 1).
+    const LineasCapa rama = UnirTrozos(capaDeTrozos({{{0, 0}, {1, 1}}, {{1, 1}, {2, 0}}, {{1, 1}, {1, 3}}}), 0.001);
+    EXPECT_EQ(rama.problema, LineasCapa::Problema::Rama);
+    EXPECT_NEAR(rama.lugar.x, 1.0, 1e-9);
+    EXPECT_NEAR(rama.lugar.y, 1.0, 1e-9);
+    // A triangle of three pieces closes on itself.
+    const LineasCapa lazo = UnirTrozos(capaDeTrozos({{{0, 0}, {1, 1}}, {{1, 1}, {2, 0}}, {{2, 0}, {0, 0}}}), 0.001);
+    EXPECT_EQ(lazo.problema, LineasCapa::Problema::Cerrada);
+    // A zero-length piece at a joint (the export writes one for a repeated point) is dropped.
+    const LineasCapa nula = UnirTrozos(capaDeTrozos({{{0, 0}, {1, 1}}, {{1, 1}, {1, 1}}, {{1, 1}, {2, 0}}}), 0.001);
+    EXPECT_EQ(nula.problema, LineasCapa::Problema::Ninguno);
+    ASSERT_EQ(nula.lineas.size(), 1U);
+    EXPECT_EQ(nula.lineas[0].size(), 3U);
+}
+
+TEST(ImportarDxf, LeeLineasPorCapaYRechazaArchivosDanados) {
+    const std::string bueno = dxfDeLineas({{"TERRENO", 0, 10, 15, 10}, {"ARCILLA", 0, 6, 60, 7}, {"TERRENO", 35, 20, 15, 10}});
+    DibujoDxf d;
+    std::string error;
+    ASSERT_TRUE(LeerDxfDeTexto(bueno, "t.dxf", d, error, true)) << error;
+    ASSERT_EQ(d.capas.size(), 2U);
+    EXPECT_EQ(d.capas[0].nombre, "TERRENO");
+    EXPECT_EQ(d.capas[0].trozos.size(), 2U);
+    EXPECT_EQ(d.capas[1].nombre, "ARCILLA");
+    EXPECT_EQ(d.unidades, 0);
+    // CR LF line ends (the program's own export) read the same.
+    std::string crlf;
+    for (const char ch : bueno) {
+        crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    }
+    ASSERT_TRUE(LeerDxfDeTexto(crlf, "t.dxf", d, error, true)) << error;
+    EXPECT_EQ(d.capas.size(), 2U);
+
+    struct Caso {
+        std::string bytes;
+        std::string texto;  // in the message
+    };
+    std::string numero = bueno;
+    numero.replace(numero.find("10\n0.000000"), 11, "10\n0,5");
+    const std::vector<Caso> casos = {
+        {bueno.substr(0, bueno.size() - 4), "EOF"},                  // cut short
+        {bueno.substr(0, bueno.find("ENDSEC") - 2), "EOF"},          // cut inside the section
+        {bueno.substr(0, bueno.size() - 9), "EOF"},                  // cut after a code, no value
+        {numero, "line 10"},                                          // a decimal comma
+        {"999\ncomment\n0\nLINE\n0\nEOF\n", "outside"},              // an entity outside a section
+        {"X\nSECTION\n", "group code"},
+        {std::string("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nA") + '\0' + "B\n0\nENDSEC\n0\nEOF\n", "text"},
+        {"AutoCAD Binary DXF\r\n\x1a", "binary"},
+        {"", "empty"},
+        // A light polyline that claims more vertices than the file holds.
+        {"0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\nA\n90\n2000000000\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n", "count"},
+        // A block that refers to itself.
+        {"0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n10\n0\n20\n0\n30\n0\n0\nINSERT\n8\n0\n2\nB\n10\n0\n20\n0\n30\n0\n"
+         "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\nA\n2\nB\n10\n0\n20\n0\n30\n0\n0\nENDSEC\n0\nEOF\n",
+         "itself"},
+    };
+    for (const Caso& c : casos) {
+        d.capas.push_back({});
+        EXPECT_FALSE(LeerDxfDeTexto(c.bytes, "malo.dxf", d, error, true)) << c.texto;
+        EXPECT_NE(error.find("malo.dxf"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.texto), std::string::npos) << error;
+        EXPECT_TRUE(d.capas.empty());
+    }
+}
+
+TEST(ImportarDxf, SugiereRolesPorNombre) {
+    DibujoDxf d;
+    for (const char* n : {"0", "Terreno natural", "ARCILLA", "nivel freatico", "FALLA", "COORDENADAS", "ROCA",
+                          "GROUND 2"}) {
+        d.capas.push_back({n, {{{{0, 0}, {1, 0}}, false}}, 0});
+    }
+    const auto b = SugerirRoles(d, Programa::Bishop);
+    const auto j = SugerirRoles(d, Programa::Janbu);
+    ASSERT_EQ(b.size(), d.capas.size());
+    const std::vector<RolCapa> esperadoB = {RolCapa::Ignorar,   RolCapa::Superficie, RolCapa::Interface,
+                                            RolCapa::Freatico,  RolCapa::Ignorar,    RolCapa::Ignorar,
+                                            RolCapa::Interface, RolCapa::Ignorar};
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        EXPECT_EQ(b[i].rol, esperadoB[i]) << d.capas[i].nombre;
+        EXPECT_EQ(j[i].rol, i == 4 ? RolCapa::Falla : esperadoB[i]) << d.capas[i].nombre;
+    }
+    EXPECT_EQ(b[2].nombre, "ARCILLA");
+    EXPECT_EQ(b[6].nombre, "ROCA");
+}
+
+TEST(ImportarDxf, SimplificaConservandoExtremos) {
+    // 200 points on y = |x - 100| / 10 with a bump of 0.5 at x = 150: the corner at 100 and the
+    // bump cost most to drop and stay; the straight runs go first.
+    std::vector<PuntoDxf> p;
+    for (int i = 0; i < 200; ++i) {
+        p.push_back({static_cast<double>(i), std::fabs(i - 100.0) / 10.0 + (i == 150 ? 0.5 : 0.0)});
+    }
+    std::vector<PuntoDxf> q = p;
+    const double cambio = SimplificarLinea(q, 100);
+    ASSERT_EQ(q.size(), 100U);
+    EXPECT_DOUBLE_EQ(q.front().x, 0.0);
+    EXPECT_DOUBLE_EQ(q.back().x, 199.0);
+    auto tiene = [&](double x) {
+        for (const PuntoDxf& a : q) {
+            if (a.x == x) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(tiene(100.0));
+    EXPECT_TRUE(tiene(150.0));
+    // Only collinear points were dropped: nothing changed.
+    EXPECT_NEAR(cambio, 0.0, 1e-12);
+    // Down to 3 points: the corner stays and the bump (0.5 above the chord) is the change.
+    q = p;
+    EXPECT_NEAR(SimplificarLinea(q, 3), 0.5, 1e-12);
+    esperarLinea(q, {{0, 10}, {100, 0}, {199, 9.9}});
+}
+
+TEST(ImportarDxf, ArmaLaSeccionYLaPoneEnUnEstudio) {
+    // A drawing in millimetres: ground as two reversed pieces, an interface, a water table.
+    DibujoDxf d;
+    d.capas.push_back({"TERRENO", {{{{35000, 20000}, {15000, 10000}}, false}, {{{15000, 10000}, {0, 10000}}, false}}, 0});
+    d.capas.push_back({"ARCILLA", {{{{0, 6000}, {60000, 7000}}, false}}, 0});
+    d.capas.push_back({"NAF", {{{{0, 8000}, {60000, 15000}}, false}}, 0});
+    OpcionesImportacionDxf op;
+    op.metrosPorUnidad = 0.001;
+    op.dx = 10.0;
+    op.ingles = true;
+    const auto roles = SugerirRoles(d, Programa::Bishop);
+    SeccionImportada s;
+    std::string error;
+    ASSERT_TRUE(ArmarSeccion(d, roles, op, s, error)) << error;
+    ASSERT_EQ(s.superficie.n(), 3);
+    EXPECT_EQ(s.superficie.p[0], (Punto{10.0F, 10.0F}));
+    EXPECT_EQ(s.superficie.p[2], (Punto{45.0F, 20.0F}));
+    ASSERT_EQ(s.interfaces.size(), 1U);
+    EXPECT_EQ(s.interfaces[0].Nombre, "ARCILLA");
+    EXPECT_EQ(s.freatico.n(), 2);
+    // Axes: marks of 10 m (a tenth of the 60 m width, rounded up to 1, 2, 5 or 10 times a power of
+    // ten), the section inside with room above.
+    EXPECT_FLOAT_EQ(s.ejes.XTick, 10.0F);
+    EXPECT_LE(s.ejes.XStart, 10.0F - 3.0F);
+    EXPECT_GE(s.ejes.XStart + s.ejes.XLength, 70.0F + 3.0F);
+    EXPECT_LE(s.ejes.YStart, 6.0F - 3.0F);
+    EXPECT_GE(s.ejes.YLength, 0.6F * s.ejes.XLength);
+    EXPECT_TRUE(s.ejes.EjesDefinidos());
+
+    // A new study: the lines, the axes, soils without properties named after the interfaces.
+    Estudio e;
+    e.titulos[0] = "viejo";
+    AplicarSeccion(e, s, false, true);
+    EXPECT_EQ(e.titulos[0], "");
+    EXPECT_EQ(e.superficie, s.superficie);
+    ASSERT_EQ(e.suelos.size(), 2U);
+    EXPECT_EQ(e.suelos[1].Nombre, "ARCILLA");
+    EXPECT_TRUE(e.suelos[1].SinPropiedades());
+    EXPECT_EQ(e.suelos[1].PropiedadesDadas, 0);
+
+    // Replacing the lines of a study keeps its soils by interface name, its axes when they hold
+    // the section, and everything else.
+    Estudio v;
+    v.titulos[0] = "viejo";
+    v.ejes = {0, 0, 100, 60, 10, 10, 0.55F};
+    v.agregarInterface("ROCA");
+    v.agregarInterface("ARCILLA");
+    v.suelos[0] = {"Superficie", 1.9F, 1.0F, 28.0F, -1};
+    v.suelos[2] = {"ARCILLA", 1.8F, 2.5F, 20.0F, -1};
+    v.cargasConcentradas.push_back({20, 15, 3});
+    AplicarSeccion(v, s, true, true);
+    EXPECT_EQ(v.titulos[0], "viejo");
+    EXPECT_EQ(v.ejes.XLength, 100.0F);
+    EXPECT_EQ(v.cargasConcentradas.size(), 1U);
+    ASSERT_EQ(v.interfaces.size(), 1U);
+    ASSERT_EQ(v.suelos.size(), 2U);
+    EXPECT_EQ(v.suelos[0].PesoEspecifico, 1.9F);
+    EXPECT_EQ(v.suelos[1].Cohesion, 2.5F);
+}
+
+TEST(ImportarDxf, RechazosNombranCapaYLugar) {
+    struct Caso {
+        std::vector<std::vector<PuntoDxf>> terreno;
+        std::string texto;
+    };
+    const std::vector<Caso> casos = {
+        {{{{0, 0}, {10, 0}, {8, 5}, {20, 5}}}, "overhang at (10.000, 0.000)"},
+        {{{{0, 0}, {10, 0}, {10.0005, 5}, {20, 5}}}, "vertical step at x = 10.001"},
+        {{{{0, 0}, {10, 0}}, {{12, 0}, {20, 5}}}, "2 separate lines (one ends at (10.000, 0.000))"},
+        {{{{0, 0}, {10, 0}}, {{10, 0}, {20, 5}}, {{10, 0}, {10, -5}}}, "three or more pieces meet at (10.000, 0.000)"},
+        {{{{0, 0}, {10, 0}}, {{10, 0}, {5, 5}}, {{5, 5}, {0, 0}}}, "closes on itself"},
+    };
+    for (const Caso& c : casos) {
+        DibujoDxf d;
+        d.capas.push_back(capaDeTrozos(c.terreno));
+        d.capas[0].nombre = "SUELO NATURAL";
+        SeccionImportada s;
+        std::string error;
+        OpcionesImportacionDxf op;
+        op.ingles = true;
+        EXPECT_FALSE(ArmarSeccion(d, {{"SUELO NATURAL", RolCapa::Superficie, ""}}, op, s, error)) << c.texto;
+        EXPECT_NE(error.find("SUELO NATURAL"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.texto), std::string::npos) << error;
+    }
+}
+
+TEST(ImportarDxf, VueltaDeLaExportacionPropia) {
+    // A study exported by the program and imported back: the same lines, the roles found from
+    // the export's layer names, an interface named with a character a layer name cannot hold.
+    Estudio e;
+    e.ejes = {0, 0, 60, 35, 5, 5, 0.33F};
+    e.superficie.p = {{0, 10}, {15, 10}, {35.125F, 20.5F}, {60, 20.5F}};
+    e.nivelFreatico.p = {{0, 8}, {20, 9}, {60, 15}};
+    e.agregarInterface("ARCILLA");
+    e.interfaces[0].linea.p = {{0, 6}, {30, 6.5F}, {60, 7}};
+    e.agregarInterface("ROCA/2");
+    e.interfaces[1].linea.p = {{0, 2}, {60, 2}};
+    e.superficies[0].linea.p = {{12, 11}, {18, 8.5F}, {40, 13.5F}, {46, 20.5F}};
+    OpcionesDxf od;
+    od.prog = Programa::Janbu;
+    od.ver = std::vector<bool>(8, true);
+    DibujoDxf d;
+    std::string error;
+    ASSERT_TRUE(LeerDxfDeTexto(TextoDxf(e, od), "e.dxf", d, error)) << error;
+    SeccionImportada s;
+    ASSERT_TRUE(ArmarSeccion(d, SugerirRoles(d, Programa::Janbu), {}, s, error)) << error;
+    EXPECT_EQ(s.superficie, e.superficie);
+    EXPECT_EQ(s.freatico, e.nivelFreatico);
+    ASSERT_EQ(s.interfaces.size(), 2U);
+    EXPECT_EQ(s.interfaces[0], e.interfaces[0]);
+    EXPECT_EQ(s.interfaces[1].Nombre, "ROCA_2");
+    EXPECT_EQ(s.interfaces[1].linea, e.interfaces[1].linea);
+    ASSERT_EQ(s.fallas.size(), 1U);
+    EXPECT_EQ(s.fallas[0].linea, e.superficies[0].linea);
+}
