@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 
 #include "canvas/herramientas.h"
+#include "canvas/lienzo.h"
 #include "dialogs/importar_dxf_dlg.h"
 #include "model/importar_dxf.h"
 #include "shell/avisos.h"
