@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "avisos_guion.h"
+#include "canvas/deshacer.h"
 #include "dialogs/importar_dxf_dlg.h"
 #include "modal_guion.h"
 #include "model/archivo.h"
@@ -179,7 +180,7 @@ private slots:
         QVERIFY2(mensaje.contains(QStringLiteral("TERRENO")) && mensaje.contains(QStringLiteral("voladizo")) &&
                      mensaje.contains(QStringLiteral("(35.000, 20.000)")),
                  qPrintable(mensaje));
-        QVERIFY(v.w->estudio() == antes);
+        QVERIFY(Historial::iguales(v.w->estudio(), antes));
         QVERIFY(!v.w->Modificado());
         // A damaged file is refused before any dialog.
         v.avisos->archivos = {escribir(QStringLiteral("roto.dxf"), QByteArray("0\nSECTION\n2\nENTITIES\n0\nLINE\n"))};
@@ -187,7 +188,7 @@ private slots:
         v.w->findChild<QAction*>(QStringLiteral("mnuImportarDXF"))->trigger();
         QCOMPARE(v.avisos->mensajes.size(), n + 1);
         QVERIFY(v.avisos->mensajes.back().contains(QStringLiteral("roto.dxf")));
-        QVERIFY(v.w->estudio() == antes);
+        QVERIFY(Historial::iguales(v.w->estudio(), antes));
         v.w->close();
     }
 
@@ -218,7 +219,7 @@ private slots:
             v.w->findChild<QAction*>(QStringLiteral("mnuImportarDXF"))->trigger();
             QVERIFY(v.avisos->mensajes.back().contains(QStringLiteral("Reemplazar")));
             if (!si) {
-                QVERIFY(v.w->estudio() == antes);
+                QVERIFY(Historial::iguales(v.w->estudio(), antes));
             }
         }
         const Estudio& e = v.w->estudio();

@@ -229,6 +229,9 @@ void ImportarDxfDlg::rolCambiado(int fila) {
     if (r == RolCapa::Interface && nombre->text().isEmpty()) {
         nombre->setText(m_tabla->item(fila, kCapa)->text());
     }
+    if (m_mensaje != nullptr) {
+        m_mensaje->clear();  // a refusal shown was about the roles before this change
+    }
 }
 
 void ImportarDxfDlg::actualizarCapas() {
