@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -165,6 +166,25 @@ bool comprobarEstructura(std::string_view b, const std::string& nombre, std::str
                                      std::string(recortar(v).substr(0, 40)) + "\"");
                 }
                 x = static_cast<long long>(xr);
+            }
+            // Each integer within the size of its group (8, 16 or 32 bits, as the DXF reference
+            // and the library read them).
+            long long minimo = -2147483648LL;
+            long long maximo = 4294967295LL;
+            if (c >= 280 && c <= 289) {
+                minimo = -128;
+                maximo = 127;
+            } else if ((c >= 60 && c <= 79) || (c >= 170 && c <= 179) || (c >= 270 && c <= 279) ||
+                       (c >= 370 && c <= 389) || (c >= 400 && c <= 409) || (c >= 1060 && c <= 1070)) {
+                minimo = -32768;
+                maximo = 32767;
+            } else if ((c >= 160 && c <= 169) || (c >= 450 && c <= 459)) {
+                minimo = std::numeric_limits<long long>::min();
+                maximo = std::numeric_limits<long long>::max();
+            }
+            if (x < minimo || x > maximo) {
+                return falla(n + 1, "the integer " + std::to_string(x) + " is out of range for group " + std::to_string(c),
+                             "el entero " + std::to_string(x) + " está fuera del rango del grupo " + std::to_string(c));
             }
             // A count of vertices or control points is never more than the file holds.
             const bool cuenta = (entidad == "LWPOLYLINE" && c == 90) ||
@@ -459,7 +479,22 @@ bool LeerDxfDeTexto(std::string_view bytes, const std::string& nombre, DibujoDxf
     }
     dimeInput in;
     dimeModel modelo;
-    if (!in.setFileHandle(f.get()) || !modelo.read(&in)) {
+    // The library writes its own complaints to the standard error; they are kept out of the
+    // program's output (the message below says what went wrong).
+    char* quejas = nullptr;
+    std::size_t largoQuejas = 0;
+    FILE* const errorAnterior = stderr;
+    FILE* const captura = open_memstream(&quejas, &largoQuejas);
+    if (captura != nullptr) {
+        stderr = captura;
+    }
+    const bool leidoBien = in.setFileHandle(f.get()) && modelo.read(&in);
+    if (captura != nullptr) {
+        stderr = errorAnterior;
+        std::fclose(captura);
+        std::free(quejas);
+    }
+    if (!leidoBien) {
         error = nombre + texto(ingles, ": the DXF file could not be read (damaged near line ",
                                ": no se pudo leer el archivo DXF (dañado cerca de la línea ") +
                 std::to_string(in.getFilePosition()) + ")";

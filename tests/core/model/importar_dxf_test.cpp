@@ -3,7 +3,11 @@
 // simplification to 100 points, the fitted axes and the study the section gives.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -121,6 +125,8 @@ TEST(ImportarDxf, LeeLineasPorCapaYRechazaArchivosDanados) {
         {"", "empty"},
         // A light polyline that claims more vertices than the file holds.
         {"0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\nA\n90\n2000000000\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n", "count"},
+        // A 16-bit group beyond 16 bits (the library would stop half-way through the file).
+        {"0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nA\n62\n40000\n0\nENDSEC\n0\nEOF\n", "out of range for group 62"},
         // A block that refers to itself.
         {"0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n10\n0\n20\n0\n30\n0\n0\nINSERT\n8\n0\n2\nB\n10\n0\n20\n0\n30\n0\n"
          "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\nA\n2\nB\n10\n0\n20\n0\n30\n0\n0\nENDSEC\n0\nEOF\n",
@@ -299,4 +305,106 @@ TEST(ImportarDxf, VueltaDeLaExportacionPropia) {
     EXPECT_EQ(s.interfaces[1].linea, e.interfaces[1].linea);
     ASSERT_EQ(s.fallas.size(), 1U);
     EXPECT_EQ(s.fallas[0].linea, e.superficies[0].linea);
+}
+
+namespace {
+
+std::string leerFixture(const char* nombre) {
+    std::ifstream f(std::string(TALUD_FIXTURES) + "/" + nombre, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TEST(ImportarDxf, DibujosDeOtroEscritor) {
+    // Written by ezdxf: R12 (POLYLINE) in metres and R2013 (LWPOLYLINE with a bulge) in
+    // millimetres ($INSUNITS 4); the ground as LINE pieces out of order and reversed, the water
+    // table as a block at half size inserted with a scale of 2 on layer NIVEL_FREATICO.
+    for (const char* nombre : {"ezdxf_r12.dxf", "ezdxf_r2013_mm.dxf"}) {
+        SCOPED_TRACE(nombre);
+        DibujoDxf d;
+        std::string error;
+        ASSERT_TRUE(LeerDxfDeTexto(leerFixture(nombre), nombre, d, error)) << error;
+        const bool mm = std::string(nombre).find("mm") != std::string::npos;
+        EXPECT_EQ(d.unidades, mm ? 4 : 0);
+        EXPECT_GE(d.ignoradas, 2);  // the text and the circle
+        OpcionesImportacionDxf op;
+        op.metrosPorUnidad = mm ? MetrosPorUnidadDxf(4) : 1.0;
+        SeccionImportada s;
+        ASSERT_TRUE(ArmarSeccion(d, SugerirRoles(d, Programa::Bishop), op, s, error)) << error;
+        const std::vector<Punto> suelo = {{0, 10}, {15, 10}, {35, 20}, {60, 20}};
+        const std::vector<Punto> agua = {{0, 8}, {20, 9}, {40, 14}, {60, 15}};
+        ASSERT_EQ(s.superficie.n(), 4);
+        ASSERT_EQ(s.freatico.n(), 4);
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_NEAR(s.superficie.p[i].X, suelo[i].X, 1e-4);
+            EXPECT_NEAR(s.superficie.p[i].Y, suelo[i].Y, 1e-4);
+            EXPECT_NEAR(s.freatico.p[i].X, agua[i].X, 1e-4);
+            EXPECT_NEAR(s.freatico.p[i].Y, agua[i].Y, 1e-4);
+        }
+        ASSERT_EQ(s.interfaces.size(), 1U);
+        EXPECT_EQ(s.interfaces[0].Nombre, "ARCILLA");
+        EXPECT_EQ(s.avisos.size(), mm ? 1U : 0U);  // the bulge taken as a chord
+    }
+}
+
+TEST(ImportarDxf, MutacionesNuncaRompenElLector) {
+    // Random damage to real drawings (bytes changed, lines dropped, copied or replaced by
+    // numbers out of range): the reader never crashes, a refusal leaves the drawing empty with a
+    // message naming the file, and what it accepts goes through the joining and the checks.
+    const std::vector<std::string> semillas = {leerFixture("ezdxf_r12.dxf"), leerFixture("ezdxf_r2013_mm.dxf")};
+    static const std::array<const char*, 14> kValores = {"0",      "99999", "-1",       "1e999",  "2147483648",
+                                                         "LINE",   "INSERT", "BLOCK",   "ENDBLK", "SECTION",
+                                                         "ENDSEC", "EOF",    "VERTEX",  "300"};
+    std::mt19937 gen(20261214);
+    auto hasta = [&](std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(gen()) % n; };
+    int aceptados = 0;
+    for (int k = 0; k < 1500; ++k) {
+        std::string s = semillas[hasta(semillas.size())];
+        for (std::size_t m = 1 + hasta(3); m > 0; --m) {
+            // Offsets of line starts, to act on whole lines.
+            std::size_t i = s.find('\n', hasta(s.size()));
+            i = i == std::string::npos ? 0 : i + 1;
+            const std::size_t f = std::min(s.find('\n', i), s.size());
+            switch (hasta(5)) {
+                case 0:
+                    s.replace(i, f - i, kValores[hasta(kValores.size())]);
+                    break;
+                case 1:
+                    s.erase(i, std::min(f + 1, s.size()) - i);
+                    break;
+                case 2:
+                    s.insert(i, s.substr(hasta(s.size()), 200));
+                    break;
+                case 3:
+                    s.resize(hasta(s.size()));
+                    break;
+                default:
+                    if (!s.empty()) {
+                        s[hasta(s.size())] = "0\n9-. \r\xff"[hasta(8)];
+                    }
+                    break;
+            }
+        }
+        DibujoDxf d;
+        std::string error;
+        if (!LeerDxfDeTexto(s, "m.dxf", d, error)) {
+            EXPECT_TRUE(d.capas.empty());
+            EXPECT_EQ(error.rfind("m.dxf", 0), 0U) << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+            continue;
+        }
+        ++aceptados;
+        SeccionImportada sec;
+        if (ArmarSeccion(d, SugerirRoles(d, Programa::Janbu), {}, sec, error)) {
+            for (const Punto& p : sec.superficie.p) {
+                ASSERT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y));
+            }
+            EXPECT_LE(sec.superficie.n(), kMaxPuntos);
+        } else {
+            EXPECT_FALSE(error.empty());
+        }
+    }
+    // Some damage leaves a readable drawing (a changed coordinate, a dropped text).
+    EXPECT_GT(aceptados, 50);
 }
