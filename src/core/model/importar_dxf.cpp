@@ -27,6 +27,17 @@
 #include "model/codificacion.h"
 #include "model/lectura.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Two faults of the dime library that the sanitizer build would otherwise stop at, in every
+// program that can read a drawing: it leaks a few bytes of every light polyline it reads (the
+// leak checker passes over that library, and only that one), and it frees with delete the names
+// it took with new[] in the records it keeps of entities it has no class for (SEQEND, ENDBLK),
+// which the address checker cannot pass over for one library only: that one check
+// (alloc_dealloc_mismatch) is off in those programs; every other check stays.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdime.so\n"; }
+extern "C" const char* __asan_default_options() { return "alloc_dealloc_mismatch=0"; }
+#endif
+
 namespace talud {
 
 namespace {
@@ -94,8 +105,14 @@ TipoValor tipoDe(long long c) {
 // Checks that the bytes are a well-formed ASCII DXF before the library reads them: pairs of a
 // group code and a value, every code a number of the DXF ranges, every numeric value a number,
 // sections opened and closed, counts of vertices within the file, and the closing EOF. The
-// library trusts its input; a truncated or damaged file must never reach it.
-bool comprobarEstructura(std::string_view b, const std::string& nombre, std::string& error, bool ingles) {
+// library trusts its input; a truncated or damaged file must never reach it. `util` receives the
+// groups of the sections the import reads (HEADER, BLOCKS, ENTITIES).
+struct Grupo {
+    long long codigo;
+    std::string_view valor;
+};
+bool comprobarEstructura(std::string_view b, const std::string& nombre, std::string& error, bool ingles,
+                         std::vector<Grupo>& util) {
     auto falla = [&](std::size_t linea, const std::string& en, const std::string& es) {
         error = nombre + texto(ingles, ": line " + std::to_string(linea) + ": " + en,
                                ": línea " + std::to_string(linea) + ": " + es);
@@ -130,6 +147,8 @@ bool comprobarEstructura(std::string_view b, const std::string& nombre, std::str
     const std::size_t pares = lineas.size() / 2;
     bool enSeccion = false;
     bool esperaNombreSeccion = false;
+    bool guardar = false;
+    util.clear();
     bool fin = false;
     std::string entidad;
     for (std::size_t k = 0; k < pares; ++k) {
@@ -200,6 +219,13 @@ bool comprobarEstructura(std::string_view b, const std::string& nombre, std::str
                 return falla(n, "a section without a name", "una sección sin nombre");
             }
             esperaNombreSeccion = false;
+            guardar = valor == "HEADER" || valor == "BLOCKS" || valor == "ENTITIES";
+            if (guardar) {
+                util.push_back({0, "SECTION"});
+            }
+        }
+        if (guardar) {
+            util.push_back({c, v.substr(0, v.size() - (!v.empty() && v.back() == '\r' ? 1 : 0))});
         }
         if (c == 0) {
             entidad = std::string(valor);
@@ -214,6 +240,7 @@ bool comprobarEstructura(std::string_view b, const std::string& nombre, std::str
                     return falla(n, "ENDSEC without its section", "ENDSEC sin su sección");
                 }
                 enSeccion = false;
+                guardar = false;
             } else if (valor == "EOF") {
                 if (enSeccion) {
                     return falla(n, "the file ends inside a section", "el archivo termina dentro de una sección");
@@ -236,6 +263,67 @@ bool comprobarEstructura(std::string_view b, const std::string& nombre, std::str
         return false;
     }
     return true;
+}
+
+// The text the library reads: the kept sections with only the entities the import takes (lines,
+// polylines with their vertices, arcs, block references and definitions) in model space. The
+// library never sees tables, classes, objects, texts, hatches and the like, which the import does
+// not need and whose records the library frees with the wrong operator. A reference's attributes
+// are left out with its flag that announces them. Returns the count of entities left out of the
+// ENTITIES section.
+std::string textoParaLector(const std::vector<Grupo>& g, int& ignoradas) {
+    static const std::set<std::string_view> tomadas = {"LINE",   "LWPOLYLINE", "POLYLINE", "VERTEX", "SEQEND",
+                                                       "ARC",    "INSERT",     "BLOCK",    "ENDBLK", "SECTION",
+                                                       "ENDSEC"};
+    std::string out;
+    ignoradas = 0;
+    bool enEntidades = false;
+    bool saltarSerie = false;  // the vertices or attributes of an entity left out, up to SEQEND
+    std::size_t i = 0;
+    while (i < g.size()) {
+        // One entity: its type and its groups up to the next group 0.
+        std::size_t f = i + 1;
+        while (f < g.size() && g[f].codigo != 0) {
+            ++f;
+        }
+        const std::string_view tipo = g[i].valor;
+        bool papel = false;
+        bool atributos = false;
+        for (std::size_t k = i + 1; k < f; ++k) {
+            papel = papel || (g[k].codigo == 67 && recortar(g[k].valor) == "1");
+            atributos = atributos || (g[k].codigo == 66 && recortar(g[k].valor) == "1");
+        }
+        bool tomar = tomadas.count(tipo) != 0 && !papel;
+        if (tipo == "SECTION") {
+            enEntidades = f < g.size() && i + 1 < f && g[i + 1].valor == "ENTITIES";
+        }
+        if (saltarSerie && (tipo == "VERTEX" || tipo == "ATTRIB" || tipo == "SEQEND")) {
+            saltarSerie = tipo != "SEQEND";
+            tomar = false;
+        } else if (tipo == "POLYLINE" && !tomar) {
+            saltarSerie = true;
+        } else if (tipo == "INSERT" && tomar && atributos) {
+            saltarSerie = true;
+        }
+        if (!tomar) {
+            if (enEntidades && tipo != "VERTEX" && tipo != "SEQEND" && tipo != "ATTRIB") {
+                ++ignoradas;
+            }
+        } else {
+            for (std::size_t k = i; k < f; ++k) {
+                if (tipo == "INSERT" && g[k].codigo == 66) {
+                    continue;
+                }
+                out += std::to_string(g[k].codigo);
+                out += '\n';
+                out += g[k].valor;
+                out += '\n';
+            }
+        }
+        i = f;
+    }
+    out += "0\nEOF\n";
+    return out;
 }
 
 // Checks that no block refers to itself, directly or through others: the library would follow
@@ -468,10 +556,12 @@ double distancia(PuntoDxf a, PuntoDxf b) { return std::hypot(a.x - b.x, a.y - b.
 bool LeerDxfDeTexto(std::string_view bytes, const std::string& nombre, DibujoDxf& d, std::string& error,
                     bool ingles) {
     d = DibujoDxf{};
-    if (!comprobarEstructura(bytes, nombre, error, ingles) || !comprobarBloques(bytes, nombre, error, ingles)) {
+    std::vector<Grupo> grupos;
+    if (!comprobarEstructura(bytes, nombre, error, ingles, grupos) || !comprobarBloques(bytes, nombre, error, ingles)) {
         return false;
     }
-    std::string copia(bytes);
+    int dejadas = 0;
+    std::string copia = textoParaLector(grupos, dejadas);
     const std::unique_ptr<FILE, CierreArchivo> f(fmemopen(copia.data(), copia.size(), "r"));
     if (!f) {
         error = nombre + texto(ingles, ": not enough memory to read it", ": no hay memoria para leerlo");
@@ -495,14 +585,14 @@ bool LeerDxfDeTexto(std::string_view bytes, const std::string& nombre, DibujoDxf
         std::free(quejas);
     }
     if (!leidoBien) {
-        error = nombre + texto(ingles, ": the DXF file could not be read (damaged near line ",
-                               ": no se pudo leer el archivo DXF (dañado cerca de la línea ") +
-                std::to_string(in.getFilePosition()) + ")";
+        error = nombre + texto(ingles, ": the DXF file could not be read (an entity or block is damaged)",
+                               ": no se pudo leer el archivo DXF (hay una entidad o un bloque dañado)");
         return false;
     }
     Recolector r;
     r.d = &d;
     modelo.traverseEntities(entidad, &r, false, true, false);
+    d.ignoradas += dejadas;
     if (r.demasiado) {
         d = DibujoDxf{};
         error = nombre + texto(ingles, ": block references nested more than 16 deep",
