@@ -408,3 +408,30 @@ TEST(ImportarDxf, MutacionesNuncaRompenElLector) {
     // Some damage leaves a readable drawing (a changed coordinate, a dropped text).
     EXPECT_GT(aceptados, 50);
 }
+
+TEST(ImportarDxf, ArcosYReferenciasGiradas) {
+    // An arc of 90 degrees (centre (10, 20), radius 10, from 270 to 360 degrees) and a block with
+    // one line (1, 0)-(3, 0) about its base point (1, 0), inserted at (5, 5) turned 90 degrees
+    // and scaled by 2 on layer "B" (the line is on layer 0 in the block).
+    const std::string t =
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nBL\n70\n0\n10\n1\n20\n0\n30\n0\n3\nBL\n"
+        "0\nLINE\n8\n0\n10\n1\n20\n0\n30\n0\n11\n3\n21\n0\n31\n0\n0\nENDBLK\n8\n0\n0\nENDSEC\n"
+        "0\nSECTION\n2\nENTITIES\n0\nARC\n8\nA\n10\n10\n20\n20\n30\n0\n40\n10\n50\n270\n51\n360\n"
+        "0\nINSERT\n8\nB\n2\nBL\n10\n5\n20\n5\n30\n0\n41\n2\n42\n2\n50\n90\n0\nENDSEC\n0\nEOF\n";
+    DibujoDxf d;
+    std::string error;
+    ASSERT_TRUE(LeerDxfDeTexto(t, "a.dxf", d, error)) << error;
+    ASSERT_EQ(d.capas.size(), 2U);
+    ASSERT_EQ(d.capas[0].trozos.size(), 1U);
+    const auto& arco = d.capas[0].trozos[0].p;
+    ASSERT_EQ(arco.size(), 7U);  // six chords of 15 degrees
+    for (std::size_t i = 0; i < arco.size(); ++i) {
+        const double a = (270.0 + 15.0 * static_cast<double>(i)) * 3.14159265358979 / 180.0;
+        EXPECT_NEAR(arco[i].x, 10.0 + 10.0 * std::cos(a), 1e-4) << i;
+        EXPECT_NEAR(arco[i].y, 20.0 + 10.0 * std::sin(a), 1e-4) << i;
+    }
+    EXPECT_EQ(d.capas[1].nombre, "B");
+    ASSERT_EQ(d.capas[1].trozos.size(), 1U);
+    // (1, 0) is the base point: it lands on (5, 5); (3, 0) is 2 along x, scaled to 4, turned to +y.
+    esperarLinea(d.capas[1].trozos[0].p, {{5, 5}, {5, 9}});
+}
