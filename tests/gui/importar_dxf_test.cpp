@@ -36,9 +36,11 @@ struct Linea {
 
 // An ASCII DXF of LWPOLYLINEs, one per line.
 QByteArray Dxf(const std::vector<Linea>& lineas) {
-    QByteArray s = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n6\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    QByteArray s =
+        "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n6\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
     for (const Linea& l : lineas) {
-        s += "0\nLWPOLYLINE\n8\n" + QByteArray(l.capa) + "\n90\n" + QByteArray::number(l.p.size()) + "\n70\n0\n";
+        s += "0\nLWPOLYLINE\n8\n" + QByteArray(l.capa) + "\n90\n" + QByteArray::number(l.p.size()) +
+             "\n70\n0\n";
         for (const auto& [x, y] : l.p) {
             s += "10\n" + QByteArray::number(x) + "\n20\n" + QByteArray::number(y) + "\n";
         }
@@ -55,7 +57,9 @@ const std::vector<Linea> kSeccion = {
     {"COTAS", {{0, -2}, {60, -2}}},
 };
 
-QComboBox* Rol(QDialog* d, int fila) { return d->findChild<QComboBox*>(QStringLiteral("Rol%1").arg(fila)); }
+QComboBox* Rol(QDialog* d, int fila) {
+    return d->findChild<QComboBox*>(QStringLiteral("Rol%1").arg(fila));
+}
 
 void ElegirRol(QDialog* d, int fila, RolCapa r) {
     QComboBox* c = Rol(d, fila);
@@ -81,12 +85,12 @@ Ventana Abrir(Programa prog, const QString& dir) {
     return v;
 }
 
-}  // namespace
+} // namespace
 
 class ImportarDxfTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     QTemporaryDir m_tmp;
 
     QString escribir(const QString& nombre, const QByteArray& bytes) {
@@ -97,7 +101,7 @@ private:
         return ruta;
     }
 
-private slots:
+  private slots:
     void initTestCase() { QVERIFY(m_tmp.isValid()); }
     void cleanup() { LimpiarGuion(); }
 
@@ -111,8 +115,8 @@ private slots:
             auto* t = d->findChild<QTableWidget*>(QStringLiteral("TablaCapas"));
             QCOMPARE(t->rowCount(), 4);
             QCOMPARE(t->item(0, 0)->text(), QStringLiteral("PERFIL"));
-            QCOMPARE(t->item(0, 1)->text(), QStringLiteral("1"));  // one line
-            QCOMPARE(t->item(0, 2)->text(), QStringLiteral("4"));  // of four points
+            QCOMPARE(t->item(0, 1)->text(), QStringLiteral("1")); // one line
+            QCOMPARE(t->item(0, 2)->text(), QStringLiteral("4")); // of four points
             // Suggested: every layer of lines an interface (no name says otherwise), numbered.
             for (int f = 0; f < 4; ++f) {
                 QCOMPARE(Rol(d, f)->currentData().toInt(), static_cast<int>(RolCapa::Interface));
@@ -131,7 +135,8 @@ private slots:
             nombre->selectAll();
             QTest::keyClicks(nombre, QStringLiteral("ARCILLA BLANDA"));
             QVERIFY(!d->findChild<QSpinBox*>(QStringLiteral("Orden0"))->isEnabled());
-            const QString png = qEnvironmentVariable("TALUD_IMPORTAR_PNG", m_tmp.filePath(QStringLiteral("dlg.png")));
+            const QString png = qEnvironmentVariable("TALUD_IMPORTAR_PNG",
+                                                     m_tmp.filePath(QStringLiteral("dlg.png")));
             QVERIFY(d->grab().save(png));
             Aceptar(d);
             QVERIFY(!d->isVisible());
@@ -166,24 +171,28 @@ private slots:
         Ventana v = Abrir(Programa::Bishop, m_tmp.filePath(QStringLiteral("u2")));
         QVERIFY(v.w->Abrir(QStringLiteral(TALUD_DATA "/examples/ejemplo.KSL")));
         const Estudio antes = v.w->estudio();
-        v.avisos->archivos = {escribir(QStringLiteral("voladizo.dxf"),
-                                       Dxf({{"TERRENO", {{0, 10}, {15, 10}, {35, 20}, {30, 25}, {60, 25}}}}))};
+        v.avisos->archivos = {
+            escribir(QStringLiteral("voladizo.dxf"),
+                     Dxf({{"TERRENO", {{0, 10}, {15, 10}, {35, 20}, {30, 25}, {60, 25}}}}))};
         QString mensaje;
         AlAbrir<ImportarDxfDlg>([&](ImportarDxfDlg* d) {
             QCOMPARE(Rol(d, 0)->currentData().toInt(), static_cast<int>(RolCapa::Superficie));
             Aceptar(d);
             QVERIFY(d->isVisible());
             mensaje = d->findChild<QLabel*>(QStringLiteral("Mensaje"))->text();
-            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("cmdCancelar")), Qt::LeftButton);
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("cmdCancelar")),
+                              Qt::LeftButton);
         });
         v.w->findChild<QAction*>(QStringLiteral("mnuImportarDXF"))->trigger();
-        QVERIFY2(mensaje.contains(QStringLiteral("TERRENO")) && mensaje.contains(QStringLiteral("voladizo")) &&
+        QVERIFY2(mensaje.contains(QStringLiteral("TERRENO")) &&
+                     mensaje.contains(QStringLiteral("voladizo")) &&
                      mensaje.contains(QStringLiteral("(35.000, 20.000)")),
                  qPrintable(mensaje));
         QVERIFY(Historial::iguales(v.w->estudio(), antes));
         QVERIFY(!v.w->Modificado());
         // A damaged file is refused before any dialog.
-        v.avisos->archivos = {escribir(QStringLiteral("roto.dxf"), QByteArray("0\nSECTION\n2\nENTITIES\n0\nLINE\n"))};
+        v.avisos->archivos = {
+            escribir(QStringLiteral("roto.dxf"), QByteArray("0\nSECTION\n2\nENTITIES\n0\nLINE\n"))};
         const qsizetype n = v.avisos->mensajes.size();
         v.w->findChild<QAction*>(QStringLiteral("mnuImportarDXF"))->trigger();
         QCOMPARE(v.avisos->mensajes.size(), n + 1);

@@ -41,21 +41,21 @@ double unidadPorNombre(const std::string& u) {
 
 const char* nombreRol(RolCapa r) {
     switch (r) {
-        case RolCapa::Superficie:
-            return "ground";
-        case RolCapa::Freatico:
-            return "water";
-        case RolCapa::Interface:
-            return "interface";
-        case RolCapa::Falla:
-            return "polyline";
-        case RolCapa::Ignorar:
-            break;
+    case RolCapa::Superficie:
+        return "ground";
+    case RolCapa::Freatico:
+        return "water";
+    case RolCapa::Interface:
+        return "interface";
+    case RolCapa::Falla:
+        return "polyline";
+    case RolCapa::Ignorar:
+        break;
     }
     return "ignore";
 }
 
-}  // namespace
+} // namespace
 
 bool PideImportarDxf(const std::vector<std::string>& args) {
     return std::find(args.begin(), args.end(), "--import-dxf") != args.end();
@@ -91,7 +91,8 @@ bool LeerRolesCapas(const std::string& lista, Programa prog, std::vector<Asignac
             a.nombre = nombre.empty() ? a.capa : nombre;
         } else if (clase == "polyline") {
             if (prog != Programa::Janbu) {
-                error = "--layers: polyline failure surfaces are janbu's; bishop takes ground, water and interface:NAME";
+                error = "--layers: polyline failure surfaces are janbu's; bishop takes ground, "
+                        "water and interface:NAME";
                 return false;
             }
             a.rol = RolCapa::Falla;
@@ -103,7 +104,8 @@ bool LeerRolesCapas(const std::string& lista, Programa prog, std::vector<Asignac
                     std::string(prog == Programa::Janbu ? ", polyline:NAME" : "") + ")";
             return false;
         }
-        if (std::any_of(roles.begin(), roles.end(), [&](const AsignacionCapa& o) { return o.capa == a.capa; })) {
+        if (std::any_of(roles.begin(), roles.end(),
+                        [&](const AsignacionCapa& o) { return o.capa == a.capa; })) {
             error = "--layers: layer \"" + a.capa + "\" is given two roles";
             return false;
         }
@@ -156,12 +158,14 @@ int ImportarDxfLote(const std::vector<std::string>& args, Programa prog, std::os
         } else if (a == "--offset") {
             if (valor(v)) {
                 const std::size_t c = v.find(',');
-                if (c == std::string::npos || !numero(v.substr(0, c), op.dx) || !numero(v.substr(c + 1), op.dy)) {
+                if (c == std::string::npos || !numero(v.substr(0, c), op.dx) ||
+                    !numero(v.substr(c + 1), op.dy)) {
                     error = "--offset expects DX,DY in metres, not " + v;
                 }
             }
         } else if (a == "--tolerance") {
-            if (valor(v) && (!numero(v, op.tolerancia) || !(op.tolerancia > 0.0) || op.tolerancia > 10.0)) {
+            if (valor(v) &&
+                (!numero(v, op.tolerancia) || !(op.tolerancia > 0.0) || op.tolerancia > 10.0)) {
                 error = "--tolerance expects metres greater than 0 and at most 10, not " + v;
             }
         } else if (a == "--simplify") {
@@ -189,8 +193,10 @@ int ImportarDxfLote(const std::vector<std::string>& args, Programa prog, std::os
     if (!error.empty()) {
         err << programa << ": " << error << "\n"
             << "usage: " << programa
-            << " --batch --import-dxf IN.DXF [--layers ROLE=LAYER,...] [--units m|cm|mm|ft|in] [--offset DX,DY]"
-               " [--tolerance T] [--simplify] [--into STUDY.KSL] --save OUT.KSL [--summary] [--lang en|es]\n"
+            << " --batch --import-dxf IN.DXF [--layers ROLE=LAYER,...] [--units m|cm|mm|ft|in] "
+               "[--offset DX,DY]"
+               " [--tolerance T] [--simplify] [--into STUDY.KSL] --save OUT.KSL [--summary] "
+               "[--lang en|es]\n"
             << "       roles: ground, water, interface:NAME"
             << (prog == Programa::Janbu ? ", polyline[:NAME]" : "") << ", ignore\n";
         return 2;
@@ -249,4 +255,4 @@ int ImportarDxfLote(const std::vector<std::string>& args, Programa prog, std::os
     return 0;
 }
 
-}  // namespace talud
+} // namespace talud

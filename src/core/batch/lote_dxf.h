@@ -26,4 +26,4 @@ bool LeerRolesCapas(const std::string& lista, Programa prog, std::vector<Asignac
 int ImportarDxfLote(const std::vector<std::string>& args, Programa prog, std::ostream& out,
                     std::ostream& err);
 
-}  // namespace talud
+} // namespace talud

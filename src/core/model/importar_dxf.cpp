@@ -34,8 +34,12 @@
 // it took with new[] in the records it keeps of entities it has no class for (SEQEND, ENDBLK),
 // which the address checker cannot pass over for one library only: that one check
 // (alloc_dealloc_mismatch) is off in those programs; every other check stays.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdime.so\n"; }
-extern "C" const char* __asan_default_options() { return "alloc_dealloc_mismatch=0"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdime.so\n";
+}
+extern "C" const char* __asan_default_options() {
+    return "alloc_dealloc_mismatch=0";
+}
 #endif
 
 namespace talud {
@@ -44,7 +48,9 @@ namespace {
 
 constexpr double kPiDxf = 3.14159265358979;
 
-std::string texto(bool ingles, const std::string& en, const std::string& es) { return ingles ? en : es; }
+std::string texto(bool ingles, const std::string& en, const std::string& es) {
+    return ingles ? en : es;
+}
 
 std::string fijo(double v, int decimales = 3) {
     char buf[64];
@@ -56,7 +62,9 @@ std::string fijo(double v, int decimales = 3) {
     return s;
 }
 
-std::string lugar(PuntoDxf p) { return "(" + fijo(p.x) + ", " + fijo(p.y) + ")"; }
+std::string lugar(PuntoDxf p) {
+    return "(" + fijo(p.x) + ", " + fijo(p.y) + ")";
+}
 
 std::string_view recortar(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
@@ -111,8 +119,8 @@ struct Grupo {
     long long codigo;
     std::string_view valor;
 };
-bool comprobarEstructura(std::string_view b, const std::string& nombre, std::string& error, bool ingles,
-                         std::vector<Grupo>& util) {
+bool comprobarEstructura(std::string_view b, const std::string& nombre, std::string& error,
+                         bool ingles, std::vector<Grupo>& util) {
     auto falla = [&](std::size_t linea, const std::string& en, const std::string& es) {
         error = nombre + texto(ingles, ": line " + std::to_string(linea) + ": " + en,
                                ": línea " + std::to_string(linea) + ": " + es);
@@ -152,25 +160,29 @@ bool comprobarEstructura(std::string_view b, const std::string& nombre, std::str
     bool fin = false;
     std::string entidad;
     for (std::size_t k = 0; k < pares; ++k) {
-        const std::size_t n = 2 * k + 1;  // 1-based line of the code
+        const std::size_t n = 2 * k + 1; // 1-based line of the code
         long long c = 0;
         if (!entero(lineas[2 * k], c) || c < -5 || c > 1071) {
-            return falla(n, "a group code was expected, found \"" + std::string(recortar(lineas[2 * k]).substr(0, 40)) + "\"",
+            return falla(n,
+                         "a group code was expected, found \"" +
+                             std::string(recortar(lineas[2 * k]).substr(0, 40)) + "\"",
                          "se esperaba un código de grupo y hay \"" +
                              std::string(recortar(lineas[2 * k]).substr(0, 40)) + "\"");
         }
         const std::string_view v = lineas[2 * k + 1];
         if (v.size() > 2048) {
-            return falla(n + 1, "a value longer than 2048 characters", "un valor de más de 2048 caracteres");
+            return falla(n + 1, "a value longer than 2048 characters",
+                         "un valor de más de 2048 caracteres");
         }
         const TipoValor t = tipoDe(c);
         if (t == TipoValor::Real) {
             double x = 0.0;
             if (!real(v, x)) {
-                return falla(n + 1, "a number was expected for group " + std::to_string(c) + ", found \"" +
-                                        std::string(recortar(v).substr(0, 40)) + "\"",
-                             "se esperaba un número para el grupo " + std::to_string(c) + " y hay \"" +
-                                 std::string(recortar(v).substr(0, 40)) + "\"");
+                return falla(n + 1,
+                             "a number was expected for group " + std::to_string(c) + ", found \"" +
+                                 std::string(recortar(v).substr(0, 40)) + "\"",
+                             "se esperaba un número para el grupo " + std::to_string(c) +
+                                 " y hay \"" + std::string(recortar(v).substr(0, 40)) + "\"");
             }
         } else if (t == TipoValor::Entero) {
             long long x = 0;
@@ -179,10 +191,10 @@ bool comprobarEstructura(std::string_view b, const std::string& nombre, std::str
                 // Some writers put a decimal point in integer groups.
                 if (!real(v, xr) || xr != std::floor(xr) || std::fabs(xr) > 4e18) {
                     return falla(n + 1,
-                                 "an integer was expected for group " + std::to_string(c) + ", found \"" +
-                                     std::string(recortar(v).substr(0, 40)) + "\"",
-                                 "se esperaba un entero para el grupo " + std::to_string(c) + " y hay \"" +
-                                     std::string(recortar(v).substr(0, 40)) + "\"");
+                                 "an integer was expected for group " + std::to_string(c) +
+                                     ", found \"" + std::string(recortar(v).substr(0, 40)) + "\"",
+                                 "se esperaba un entero para el grupo " + std::to_string(c) +
+                                     " y hay \"" + std::string(recortar(v).substr(0, 40)) + "\"");
                 }
                 x = static_cast<long long>(xr);
             }
@@ -194,7 +206,8 @@ bool comprobarEstructura(std::string_view b, const std::string& nombre, std::str
                 minimo = -128;
                 maximo = 127;
             } else if ((c >= 60 && c <= 79) || (c >= 170 && c <= 179) || (c >= 270 && c <= 279) ||
-                       (c >= 370 && c <= 389) || (c >= 400 && c <= 409) || (c >= 1060 && c <= 1070)) {
+                       (c >= 370 && c <= 389) || (c >= 400 && c <= 409) ||
+                       (c >= 1060 && c <= 1070)) {
                 minimo = -32768;
                 maximo = 32767;
             } else if ((c >= 160 && c <= 169) || (c >= 450 && c <= 459)) {
@@ -202,15 +215,20 @@ bool comprobarEstructura(std::string_view b, const std::string& nombre, std::str
                 maximo = std::numeric_limits<long long>::max();
             }
             if (x < minimo || x > maximo) {
-                return falla(n + 1, "the integer " + std::to_string(x) + " is out of range for group " + std::to_string(c),
-                             "el entero " + std::to_string(x) + " está fuera del rango del grupo " + std::to_string(c));
+                return falla(n + 1,
+                             "the integer " + std::to_string(x) + " is out of range for group " +
+                                 std::to_string(c),
+                             "el entero " + std::to_string(x) + " está fuera del rango del grupo " +
+                                 std::to_string(c));
             }
             // A count of vertices or control points is never more than the file holds.
-            const bool cuenta = (entidad == "LWPOLYLINE" && c == 90) ||
-                                (entidad == "SPLINE" && c >= 72 && c <= 74);
+            const bool cuenta =
+                (entidad == "LWPOLYLINE" && c == 90) || (entidad == "SPLINE" && c >= 72 && c <= 74);
             if (cuenta && (x < 0 || static_cast<std::size_t>(x) > pares)) {
-                return falla(n + 1, "a count of " + std::to_string(x) + " points that the file does not hold",
-                             "una cuenta de " + std::to_string(x) + " puntos que el archivo no tiene");
+                return falla(
+                    n + 1,
+                    "a count of " + std::to_string(x) + " points that the file does not hold",
+                    "una cuenta de " + std::to_string(x) + " puntos que el archivo no tiene");
             }
         }
         const std::string_view valor = recortar(v);
@@ -231,7 +249,8 @@ bool comprobarEstructura(std::string_view b, const std::string& nombre, std::str
             entidad = std::string(valor);
             if (valor == "SECTION") {
                 if (enSeccion) {
-                    return falla(n, "a section opened inside another", "una sección abierta dentro de otra");
+                    return falla(n, "a section opened inside another",
+                                 "una sección abierta dentro de otra");
                 }
                 enSeccion = true;
                 esperaNombreSeccion = true;
@@ -243,7 +262,8 @@ bool comprobarEstructura(std::string_view b, const std::string& nombre, std::str
                 guardar = false;
             } else if (valor == "EOF") {
                 if (enSeccion) {
-                    return falla(n, "the file ends inside a section", "el archivo termina dentro de una sección");
+                    return falla(n, "the file ends inside a section",
+                                 "el archivo termina dentro de una sección");
                 }
                 fin = true;
                 if (k + 1 != pares || lineas.size() % 2 != 0) {
@@ -272,13 +292,13 @@ bool comprobarEstructura(std::string_view b, const std::string& nombre, std::str
 // are left out with its flag that announces them. Returns the count of entities left out of the
 // ENTITIES section.
 std::string textoParaLector(const std::vector<Grupo>& g, int& ignoradas) {
-    static const std::set<std::string_view> tomadas = {"LINE",   "LWPOLYLINE", "POLYLINE", "VERTEX", "SEQEND",
-                                                       "ARC",    "INSERT",     "BLOCK",    "ENDBLK", "SECTION",
-                                                       "ENDSEC"};
+    static const std::set<std::string_view> tomadas = {"LINE",   "LWPOLYLINE", "POLYLINE", "VERTEX",
+                                                       "SEQEND", "ARC",        "INSERT",   "BLOCK",
+                                                       "ENDBLK", "SECTION",    "ENDSEC"};
     std::string out;
     ignoradas = 0;
     bool enEntidades = false;
-    bool saltarSerie = false;  // the vertices or attributes of an entity left out, up to SEQEND
+    bool saltarSerie = false; // the vertices or attributes of an entity left out, up to SEQEND
     std::size_t i = 0;
     while (i < g.size()) {
         // One entity: its type and its groups up to the next group 0.
@@ -328,7 +348,8 @@ std::string textoParaLector(const std::vector<Grupo>& g, int& ignoradas) {
 
 // Checks that no block refers to itself, directly or through others: the library would follow
 // such a reference for ever.
-bool comprobarBloques(std::string_view b, const std::string& nombre, std::string& error, bool ingles) {
+bool comprobarBloques(std::string_view b, const std::string& nombre, std::string& error,
+                      bool ingles) {
     std::map<std::string, std::set<std::string>> usa;
     std::string bloque;
     bool enBloque = false;
@@ -370,7 +391,7 @@ bool comprobarBloques(std::string_view b, const std::string& nombre, std::string
         }
     }
     // Depth-first search for a cycle.
-    std::map<std::string, int> estado;  // 1 being visited, 2 done
+    std::map<std::string, int> estado; // 1 being visited, 2 done
     std::string ciclo;
     auto visitar = [&](auto&& self, const std::string& n) -> bool {
         estado[n] = 1;
@@ -392,8 +413,9 @@ bool comprobarBloques(std::string_view b, const std::string& nombre, std::string
     }
     for (const std::string& n : nombres) {
         if (estado[n] == 0 && !visitar(visitar, n)) {
-            error = nombre + texto(ingles, ": block \"" + ciclo + "\" contains a reference to itself",
-                                   ": el bloque \"" + ciclo + "\" contiene una referencia a sí mismo");
+            error =
+                nombre + texto(ingles, ": block \"" + ciclo + "\" contains a reference to itself",
+                               ": el bloque \"" + ciclo + "\" contiene una referencia a sí mismo");
             return false;
         }
     }
@@ -407,7 +429,11 @@ std::string nombreUtf8(const char* n) {
     std::size_t i = 0;
     while (i < s.size()) {
         const auto u = static_cast<unsigned char>(s[i]);
-        std::size_t largo = u < 0x80 ? 1 : (u >> 5) == 6 ? 2 : (u >> 4) == 14 ? 3 : (u >> 3) == 30 ? 4 : 0;
+        std::size_t largo = u < 0x80         ? 1
+                            : (u >> 5) == 6  ? 2
+                            : (u >> 4) == 14 ? 3
+                            : (u >> 3) == 30 ? 4
+                                             : 0;
         if (largo == 0 || i + largo > s.size()) {
             return Cp1252AUtf8(s);
         }
@@ -424,7 +450,7 @@ std::string nombreUtf8(const char* n) {
 struct Recolector {
     DibujoDxf* d = nullptr;
     std::map<std::string, std::size_t> indice;
-    int profundidad = 0;  // blocks being exploded
+    int profundidad = 0; // blocks being exploded
     bool demasiado = false;
 
     CapaDxf& capa(const std::string& n) {
@@ -492,7 +518,7 @@ bool entidad(const dimeState* st, dimeEntity* e, void* datos) {
     } else if (tipo == dimeBase::dimePolylineType) {
         const auto* l = static_cast<const dimePolyline*>(e);
         if (l->getType() != dimePolyline::POLYLINE || (l->getFlags() & 0x08) != 0) {
-            ++r.d->ignoradas;  // meshes, polyface meshes and 3-D polylines
+            ++r.d->ignoradas; // meshes, polyface meshes and 3-D polylines
             return true;
         }
         dimeArray<dimeVec3f> v;
@@ -505,7 +531,8 @@ bool entidad(const dimeState* st, dimeEntity* e, void* datos) {
             t.p.push_back(transformar(st, p.x, p.y, p.z));
         }
         t.cerrado = (l->getFlags() & 1) != 0;
-        if (t.cerrado && t.p.size() > 2 && t.p.front().x == t.p.back().x && t.p.front().y == t.p.back().y) {
+        if (t.cerrado && t.p.size() > 2 && t.p.front().x == t.p.back().x &&
+            t.p.front().y == t.p.back().y) {
             t.p.pop_back();
         }
     } else if (tipo == dimeBase::dimeArcType) {
@@ -534,7 +561,8 @@ bool entidad(const dimeState* st, dimeEntity* e, void* datos) {
         return true;
     }
     for (const PuntoDxf& p : t.p) {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) > 1e12 || std::fabs(p.y) > 1e12) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) > 1e12 ||
+            std::fabs(p.y) > 1e12) {
             ++r.d->ignoradas;
             return true;
         }
@@ -549,22 +577,26 @@ struct CierreArchivo {
     void operator()(FILE* f) const { std::fclose(f); }
 };
 
-double distancia(PuntoDxf a, PuntoDxf b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double distancia(PuntoDxf a, PuntoDxf b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
-}  // namespace
+} // namespace
 
-bool LeerDxfDeTexto(std::string_view bytes, const std::string& nombre, DibujoDxf& d, std::string& error,
-                    bool ingles) {
+bool LeerDxfDeTexto(std::string_view bytes, const std::string& nombre, DibujoDxf& d,
+                    std::string& error, bool ingles) {
     d = DibujoDxf{};
     std::vector<Grupo> grupos;
-    if (!comprobarEstructura(bytes, nombre, error, ingles, grupos) || !comprobarBloques(bytes, nombre, error, ingles)) {
+    if (!comprobarEstructura(bytes, nombre, error, ingles, grupos) ||
+        !comprobarBloques(bytes, nombre, error, ingles)) {
         return false;
     }
     int dejadas = 0;
     std::string copia = textoParaLector(grupos, dejadas);
     const std::unique_ptr<FILE, CierreArchivo> f(fmemopen(copia.data(), copia.size(), "r"));
     if (!f) {
-        error = nombre + texto(ingles, ": not enough memory to read it", ": no hay memoria para leerlo");
+        error = nombre +
+                texto(ingles, ": not enough memory to read it", ": no hay memoria para leerlo");
         return false;
     }
     dimeInput in;
@@ -585,8 +617,9 @@ bool LeerDxfDeTexto(std::string_view bytes, const std::string& nombre, DibujoDxf
         std::free(quejas);
     }
     if (!leidoBien) {
-        error = nombre + texto(ingles, ": the DXF file could not be read (an entity or block is damaged)",
-                               ": no se pudo leer el archivo DXF (hay una entidad o un bloque dañado)");
+        error = nombre +
+                texto(ingles, ": the DXF file could not be read (an entity or block is damaged)",
+                      ": no se pudo leer el archivo DXF (hay una entidad o un bloque dañado)");
         return false;
     }
     Recolector r;
@@ -599,7 +632,8 @@ bool LeerDxfDeTexto(std::string_view bytes, const std::string& nombre, DibujoDxf
                                ": referencias a bloques anidadas a más de 16 niveles");
         return false;
     }
-    if (const auto* h = static_cast<const dimeHeaderSection*>(modelo.findSection("HEADER")); h != nullptr) {
+    if (const auto* h = static_cast<const dimeHeaderSection*>(modelo.findSection("HEADER"));
+        h != nullptr) {
         int codigos[4] = {};
         dimeParam valores[4];
         if (h->getVariable("$INSUNITS", codigos, valores, 4) >= 1 && codigos[0] == 70) {
@@ -625,18 +659,18 @@ bool LeerDxf(const std::string& archivo, DibujoDxf& d, std::string& error, bool 
 
 double MetrosPorUnidadDxf(int insunits) {
     switch (insunits) {
-        case 1:
-            return 0.0254;
-        case 2:
-            return 0.3048;
-        case 4:
-            return 0.001;
-        case 5:
-            return 0.01;
-        case 6:
-            return 1.0;
-        default:
-            return 0.0;
+    case 1:
+        return 0.0254;
+    case 2:
+        return 0.3048;
+    case 4:
+        return 0.001;
+    case 5:
+        return 0.01;
+    case 6:
+        return 1.0;
+    default:
+        return 0.0;
     }
 }
 
@@ -661,9 +695,11 @@ LineasCapa UnirTrozos(const CapaDxf& capa, double tolerancia) {
     // Ends sorted by x: only neighbours within the tolerance in x are compared.
     std::vector<std::size_t> orden(2 * n);
     std::iota(orden.begin(), orden.end(), std::size_t{0});
-    std::sort(orden.begin(), orden.end(), [&](std::size_t a, std::size_t b) { return extremos[a].x < extremos[b].x; });
+    std::sort(orden.begin(), orden.end(),
+              [&](std::size_t a, std::size_t b) { return extremos[a].x < extremos[b].x; });
     for (std::size_t a = 0; a < orden.size(); ++a) {
-        for (std::size_t b = a + 1; b < orden.size() && extremos[orden[b]].x - extremos[orden[a]].x <= tolerancia; ++b) {
+        for (std::size_t b = a + 1;
+             b < orden.size() && extremos[orden[b]].x - extremos[orden[a]].x <= tolerancia; ++b) {
             if (distancia(extremos[orden[a]], extremos[orden[b]]) <= tolerancia) {
                 grupo[raiz(orden[a])] = raiz(orden[b]);
             }
@@ -674,10 +710,11 @@ LineasCapa UnirTrozos(const CapaDxf& capa, double tolerancia) {
     std::vector<bool> corto(n, false);
     for (std::size_t i = 0; i < n; ++i) {
         const auto& p = capa.trozos[i].p;
-        corto[i] = std::all_of(p.begin(), p.end(), [&](PuntoDxf q) { return distancia(q, p.front()) <= tolerancia; });
+        corto[i] = std::all_of(p.begin(), p.end(),
+                               [&](PuntoDxf q) { return distancia(q, p.front()) <= tolerancia; });
     }
     // Pieces at each place; a closed piece is a line of its own.
-    std::map<std::size_t, std::vector<std::size_t>> enLugar;  // place -> ends
+    std::map<std::size_t, std::vector<std::size_t>> enLugar; // place -> ends
     for (std::size_t k = 0; k < 2 * n; ++k) {
         if (!capa.trozos[k / 2].cerrado && !corto[k / 2]) {
             enLugar[raiz(k)].push_back(k);
@@ -695,7 +732,7 @@ LineasCapa UnirTrozos(const CapaDxf& capa, double tolerancia) {
         for (std::size_t j = 0; j < m; ++j) {
             const PuntoDxf q = p[alReves ? m - 1 - j : j];
             if (!linea.empty() && j == 0) {
-                continue;  // the joint, already there
+                continue; // the joint, already there
             }
             linea.push_back(q);
         }
@@ -780,12 +817,13 @@ std::vector<AsignacionCapa> SugerirRoles(const DibujoDxf& d, Programa prog) {
         return s;
     };
     auto contiene = [](const std::string& s, std::initializer_list<const char*> ps) {
-        return std::any_of(ps.begin(), ps.end(), [&](const char* p) { return s.find(p) != std::string::npos; });
+        return std::any_of(ps.begin(), ps.end(),
+                           [&](const char* p) { return s.find(p) != std::string::npos; });
     };
     // The export's layers that are not lines of the section.
-    static const std::set<std::string> propias = {"COORDENADAS", "TEXTOS", "CIRCULO", "GEOTEXTIL", "CONCENTRADAS",
-                                                  "VERTICALES", "DISTRIBUIDAS", "HORIZONTALES", "DOVELAS",
-                                                  "NUMERACION"};
+    static const std::set<std::string> propias = {
+        "COORDENADAS", "TEXTOS",       "CIRCULO",      "GEOTEXTIL", "CONCENTRADAS",
+        "VERTICALES",  "DISTRIBUIDAS", "HORIZONTALES", "DOVELAS",   "NUMERACION"};
     std::vector<AsignacionCapa> roles;
     bool hayFalla = false;
     // In a drawing of the program's own export the ground and the water table are exactly
@@ -807,10 +845,13 @@ std::vector<AsignacionCapa> SugerirRoles(const DibujoDxf& d, Programa prog) {
                 a.rol = RolCapa::Falla;
                 hayFalla = true;
             }
-        } else if (propiaSuperficie ? m == "SUPERFICIE"
-                                    : contiene(m, {"TERRENO", "GROUND", "SUPERF", "TOPO", "SURFACE"})) {
+        } else if (propiaSuperficie
+                       ? m == "SUPERFICIE"
+                       : contiene(m, {"TERRENO", "GROUND", "SUPERF", "TOPO", "SURFACE"})) {
             a.rol = RolCapa::Superficie;
-        } else if (propioFreatico ? m == "NAF" : contiene(m, {"FREATIC", "WATER", "NAF", "NIVEL", "PHREATIC", "AGUA"})) {
+        } else if (propioFreatico
+                       ? m == "NAF"
+                       : contiene(m, {"FREATIC", "WATER", "NAF", "NIVEL", "PHREATIC", "AGUA"})) {
             a.rol = RolCapa::Freatico;
         } else if (m != "0" && m != "DEFPOINTS") {
             a.rol = RolCapa::Interface;
@@ -818,11 +859,13 @@ std::vector<AsignacionCapa> SugerirRoles(const DibujoDxf& d, Programa prog) {
         }
         // One ground and one water table: a second layer of the kind is left to the user.
         if (a.rol == RolCapa::Superficie &&
-            std::any_of(roles.begin(), roles.end(), [](const AsignacionCapa& o) { return o.rol == RolCapa::Superficie; })) {
+            std::any_of(roles.begin(), roles.end(),
+                        [](const AsignacionCapa& o) { return o.rol == RolCapa::Superficie; })) {
             a.rol = RolCapa::Ignorar;
         }
         if (a.rol == RolCapa::Freatico &&
-            std::any_of(roles.begin(), roles.end(), [](const AsignacionCapa& o) { return o.rol == RolCapa::Freatico; })) {
+            std::any_of(roles.begin(), roles.end(),
+                        [](const AsignacionCapa& o) { return o.rol == RolCapa::Freatico; })) {
             a.rol = RolCapa::Ignorar;
         }
         roles.push_back(std::move(a));
@@ -900,23 +943,24 @@ namespace {
 
 const char* nombreRol(RolCapa r, bool ingles) {
     switch (r) {
-        case RolCapa::Superficie:
-            return ingles ? "the ground surface" : "la superficie del terreno";
-        case RolCapa::Freatico:
-            return ingles ? "the water table" : "el nivel freático";
-        case RolCapa::Interface:
-            return ingles ? "an interface" : "una interfaz";
-        case RolCapa::Falla:
-            return ingles ? "a failure surface" : "una superficie de falla";
-        case RolCapa::Ignorar:
-            break;
+    case RolCapa::Superficie:
+        return ingles ? "the ground surface" : "la superficie del terreno";
+    case RolCapa::Freatico:
+        return ingles ? "the water table" : "el nivel freático";
+    case RolCapa::Interface:
+        return ingles ? "an interface" : "una interfaz";
+    case RolCapa::Falla:
+        return ingles ? "a failure surface" : "una superficie de falla";
+    case RolCapa::Ignorar:
+        break;
     }
     return "";
 }
 
 // One line of a layer in metres, left to right, points merged, checked and within capacity.
-bool prepararLinea(std::vector<PuntoDxf> p, const std::string& capa, const OpcionesImportacionDxf& op,
-                   Polilinea& out, std::vector<std::string>& avisos, std::string& error) {
+bool prepararLinea(std::vector<PuntoDxf> p, const std::string& capa,
+                   const OpcionesImportacionDxf& op, Polilinea& out,
+                   std::vector<std::string>& avisos, std::string& error) {
     const bool ing = op.ingles;
     for (PuntoDxf& q : p) {
         q.x = q.x * op.metrosPorUnidad + op.dx;
@@ -944,21 +988,25 @@ bool prepararLinea(std::vector<PuntoDxf> p, const std::string& capa, const Opcio
     for (std::size_t i = 1; i < q.size(); ++i) {
         const double dx = q[i].x - q[i - 1].x;
         if (std::fabs(dx) <= op.tolerancia) {
-            error = texto(ing,
-                          "Layer \"" + capa + "\": vertical step at x = " + fijo(q[i].x) + " m (y from " +
-                              fijo(q[i - 1].y) + " to " + fijo(q[i].y) +
-                              " m); the lines of a study go from left to right without vertical steps",
-                          "Capa \"" + capa + "\": escalón vertical en x = " + fijo(q[i].x) + " m (y de " +
-                              fijo(q[i - 1].y) + " a " + fijo(q[i].y) +
-                              " m); las líneas del estudio van de izquierda a derecha sin escalones verticales");
+            error =
+                texto(ing,
+                      "Layer \"" + capa + "\": vertical step at x = " + fijo(q[i].x) +
+                          " m (y from " + fijo(q[i - 1].y) + " to " + fijo(q[i].y) +
+                          " m); the lines of a study go from left to right without vertical steps",
+                      "Capa \"" + capa + "\": escalón vertical en x = " + fijo(q[i].x) +
+                          " m (y de " + fijo(q[i - 1].y) + " a " + fijo(q[i].y) +
+                          " m); las líneas del estudio van de izquierda a derecha sin escalones "
+                          "verticales");
             return false;
         }
         if (dx < 0.0) {
-            error = texto(ing,
-                          "Layer \"" + capa + "\": overhang at " + lugar(q[i - 1]) +
-                              ": the line turns back to the left; the lines of a study go from left to right",
-                          "Capa \"" + capa + "\": voladizo en " + lugar(q[i - 1]) +
-                              ": la línea vuelve hacia la izquierda; las líneas del estudio van de izquierda a derecha");
+            error = texto(
+                ing,
+                "Layer \"" + capa + "\": overhang at " + lugar(q[i - 1]) +
+                    ": the line turns back to the left; the lines of a study go from left to right",
+                "Capa \"" + capa + "\": voladizo en " + lugar(q[i - 1]) +
+                    ": la línea vuelve hacia la izquierda; las líneas del estudio van de izquierda "
+                    "a derecha");
             return false;
         }
     }
@@ -966,26 +1014,30 @@ bool prepararLinea(std::vector<PuntoDxf> p, const std::string& capa, const Opcio
         if (!op.simplificar) {
             error = texto(ing,
                           "Layer \"" + capa + "\" has " + std::to_string(q.size()) +
-                              " points; a line of the study holds at most " + std::to_string(kMaxPuntos) +
-                              " (simplify it to keep " + std::to_string(kMaxPuntos) + ")",
+                              " points; a line of the study holds at most " +
+                              std::to_string(kMaxPuntos) + " (simplify it to keep " +
+                              std::to_string(kMaxPuntos) + ")",
                           "La capa \"" + capa + "\" tiene " + std::to_string(q.size()) +
-                              " puntos; una línea del estudio admite como máximo " + std::to_string(kMaxPuntos) +
-                              " (simplifíquela para quedarse con " + std::to_string(kMaxPuntos) + ")");
+                              " puntos; una línea del estudio admite como máximo " +
+                              std::to_string(kMaxPuntos) + " (simplifíquela para quedarse con " +
+                              std::to_string(kMaxPuntos) + ")");
             return false;
         }
         const std::size_t antes = q.size();
         const double cambio = SimplificarLinea(q, static_cast<std::size_t>(kMaxPuntos));
-        avisos.push_back(texto(ing,
-                               "Layer \"" + capa + "\": " + std::to_string(antes) + " points reduced to " +
-                                   std::to_string(q.size()) + " (elevation changed by at most " + fijo(cambio) + " m)",
-                               "Capa \"" + capa + "\": " + std::to_string(antes) + " puntos reducidos a " +
-                                   std::to_string(q.size()) + " (cota cambiada como máximo " + fijo(cambio) + " m)"));
+        avisos.push_back(texto(
+            ing,
+            "Layer \"" + capa + "\": " + std::to_string(antes) + " points reduced to " +
+                std::to_string(q.size()) + " (elevation changed by at most " + fijo(cambio) + " m)",
+            "Capa \"" + capa + "\": " + std::to_string(antes) + " puntos reducidos a " +
+                std::to_string(q.size()) + " (cota cambiada como máximo " + fijo(cambio) + " m)"));
     }
     out.p.clear();
     for (const PuntoDxf& a : q) {
         if (std::fabs(a.x) > 1e6 || std::fabs(a.y) > 1e6) {
-            error = texto(ing, "Layer \"" + capa + "\": point " + lugar(a) + " m lies beyond 1 000 000 m",
-                          "Capa \"" + capa + "\": el punto " + lugar(a) + " m está a más de 1 000 000 m");
+            error = texto(
+                ing, "Layer \"" + capa + "\": point " + lugar(a) + " m lies beyond 1 000 000 m",
+                "Capa \"" + capa + "\": el punto " + lugar(a) + " m está a más de 1 000 000 m");
             return false;
         }
         out.p.push_back({static_cast<float>(a.x), static_cast<float>(a.y)});
@@ -1003,10 +1055,10 @@ double redondo(double paso) {
     return 10.0 * e;
 }
 
-}  // namespace
+} // namespace
 
-bool ArmarSeccion(const DibujoDxf& d, const std::vector<AsignacionCapa>& roles, const OpcionesImportacionDxf& op,
-                  SeccionImportada& s, std::string& error) {
+bool ArmarSeccion(const DibujoDxf& d, const std::vector<AsignacionCapa>& roles,
+                  const OpcionesImportacionDxf& op, SeccionImportada& s, std::string& error) {
     s = SeccionImportada{};
     const bool ing = op.ingles;
     if (!(op.metrosPorUnidad > 0.0) || !(op.tolerancia > 0.0)) {
@@ -1020,7 +1072,8 @@ bool ArmarSeccion(const DibujoDxf& d, const std::vector<AsignacionCapa>& roles, 
         superficies += a.rol == RolCapa::Superficie ? 1 : 0;
     }
     if (superficies == 0) {
-        error = texto(ing, "No layer is the ground surface", "Ninguna capa es la superficie del terreno");
+        error = texto(ing, "No layer is the ground surface",
+                      "Ninguna capa es la superficie del terreno");
         return false;
     }
     bool conFreatico = false;
@@ -1028,15 +1081,18 @@ bool ArmarSeccion(const DibujoDxf& d, const std::vector<AsignacionCapa>& roles, 
         if (a.rol == RolCapa::Ignorar) {
             continue;
         }
-        const auto it = std::find_if(d.capas.begin(), d.capas.end(), [&](const CapaDxf& c) { return c.nombre == a.capa; });
+        const auto it = std::find_if(d.capas.begin(), d.capas.end(),
+                                     [&](const CapaDxf& c) { return c.nombre == a.capa; });
         if (it == d.capas.end()) {
             error = texto(ing, "The drawing has no lines on layer \"" + a.capa + "\"",
                           "El dibujo no tiene líneas en la capa \"" + a.capa + "\"");
             return false;
         }
-        if ((a.rol == RolCapa::Superficie && superficies > 1) || (a.rol == RolCapa::Freatico && conFreatico)) {
-            error = texto(ing, "Layer \"" + a.capa + "\": only one layer can be " + nombreRol(a.rol, true),
-                          "Capa \"" + a.capa + "\": solo una capa puede ser " + nombreRol(a.rol, false));
+        if ((a.rol == RolCapa::Superficie && superficies > 1) ||
+            (a.rol == RolCapa::Freatico && conFreatico)) {
+            error = texto(
+                ing, "Layer \"" + a.capa + "\": only one layer can be " + nombreRol(a.rol, true),
+                "Capa \"" + a.capa + "\": solo una capa puede ser " + nombreRol(a.rol, false));
             return false;
         }
         const LineasCapa l = UnirTrozos(*it, tolUnidades);
@@ -1045,36 +1101,39 @@ bool ArmarSeccion(const DibujoDxf& d, const std::vector<AsignacionCapa>& roles, 
         };
         if (l.problema == LineasCapa::Problema::Rama) {
             error = texto(ing,
-                          "Layer \"" + a.capa + "\": three or more pieces meet at " + lugar(enMetros(l.lugar)) +
-                              "; a line of the study has no branches",
-                          "Capa \"" + a.capa + "\": tres o más trozos se unen en " + lugar(enMetros(l.lugar)) +
-                              "; una línea del estudio no tiene ramas");
+                          "Layer \"" + a.capa + "\": three or more pieces meet at " +
+                              lugar(enMetros(l.lugar)) + "; a line of the study has no branches",
+                          "Capa \"" + a.capa + "\": tres o más trozos se unen en " +
+                              lugar(enMetros(l.lugar)) + "; una línea del estudio no tiene ramas");
             return false;
         }
         if (l.problema == LineasCapa::Problema::Cerrada) {
-            error = texto(ing,
-                          "Layer \"" + a.capa + "\": the line closes on itself at " + lugar(enMetros(l.lugar)) +
-                              "; a line of the study goes from left to right",
-                          "Capa \"" + a.capa + "\": la línea se cierra sobre sí misma en " +
-                              lugar(enMetros(l.lugar)) + "; una línea del estudio va de izquierda a derecha");
+            error = texto(
+                ing,
+                "Layer \"" + a.capa + "\": the line closes on itself at " +
+                    lugar(enMetros(l.lugar)) + "; a line of the study goes from left to right",
+                "Capa \"" + a.capa + "\": la línea se cierra sobre sí misma en " +
+                    lugar(enMetros(l.lugar)) + "; una línea del estudio va de izquierda a derecha");
             return false;
         }
         if (l.lineas.size() > 1 && a.rol != RolCapa::Interface) {
-            error = texto(ing,
-                          "Layer \"" + a.capa + "\" holds " + std::to_string(l.lineas.size()) +
-                              " separate lines (one ends at " + lugar(enMetros(l.lineas[0].back())) + "); " +
-                              nombreRol(a.rol, true) + " is one line",
-                          "La capa \"" + a.capa + "\" tiene " + std::to_string(l.lineas.size()) +
-                              " líneas separadas (una termina en " + lugar(enMetros(l.lineas[0].back())) + "); " +
-                              nombreRol(a.rol, false) + " es una sola línea");
+            error = texto(
+                ing,
+                "Layer \"" + a.capa + "\" holds " + std::to_string(l.lineas.size()) +
+                    " separate lines (one ends at " + lugar(enMetros(l.lineas[0].back())) + "); " +
+                    nombreRol(a.rol, true) + " is one line",
+                "La capa \"" + a.capa + "\" tiene " + std::to_string(l.lineas.size()) +
+                    " líneas separadas (una termina en " + lugar(enMetros(l.lineas[0].back())) +
+                    "); " + nombreRol(a.rol, false) + " es una sola línea");
             return false;
         }
         if (it->curvas > 0) {
-            s.avisos.push_back(texto(ing,
-                                     "Layer \"" + a.capa + "\": " + std::to_string(it->curvas) +
-                                         " arc segments of polylines taken as straight chords",
-                                     "Capa \"" + a.capa + "\": " + std::to_string(it->curvas) +
-                                         " tramos en arco de polilíneas tomados como cuerdas rectas"));
+            s.avisos.push_back(
+                texto(ing,
+                      "Layer \"" + a.capa + "\": " + std::to_string(it->curvas) +
+                          " arc segments of polylines taken as straight chords",
+                      "Capa \"" + a.capa + "\": " + std::to_string(it->curvas) +
+                          " tramos en arco de polilíneas tomados como cuerdas rectas"));
         }
         for (const std::vector<PuntoDxf>& linea : l.lineas) {
             Polilinea p;
@@ -1082,37 +1141,40 @@ bool ArmarSeccion(const DibujoDxf& d, const std::vector<AsignacionCapa>& roles, 
                 return false;
             }
             switch (a.rol) {
-                case RolCapa::Superficie:
-                    s.superficie = std::move(p);
-                    break;
-                case RolCapa::Freatico:
-                    s.freatico = std::move(p);
-                    conFreatico = true;
-                    break;
-                case RolCapa::Interface:
-                    s.interfaces.push_back({a.nombre.empty() ? a.capa : a.nombre, std::move(p)});
-                    break;
-                case RolCapa::Falla:
-                    s.fallas.push_back({a.nombre, std::move(p)});
-                    break;
-                case RolCapa::Ignorar:
-                    break;
+            case RolCapa::Superficie:
+                s.superficie = std::move(p);
+                break;
+            case RolCapa::Freatico:
+                s.freatico = std::move(p);
+                conFreatico = true;
+                break;
+            case RolCapa::Interface:
+                s.interfaces.push_back({a.nombre.empty() ? a.capa : a.nombre, std::move(p)});
+                break;
+            case RolCapa::Falla:
+                s.fallas.push_back({a.nombre, std::move(p)});
+                break;
+            case RolCapa::Ignorar:
+                break;
             }
         }
     }
     if (s.interfaces.size() > static_cast<std::size_t>(kMaxInterfaces)) {
         error = texto(ing,
-                      "The layers give " + std::to_string(s.interfaces.size()) + " interfaces; a study holds at most " +
-                          std::to_string(kMaxInterfaces),
-                      "Las capas dan " + std::to_string(s.interfaces.size()) + " interfaces; un estudio admite como máximo " +
+                      "The layers give " + std::to_string(s.interfaces.size()) +
+                          " interfaces; a study holds at most " + std::to_string(kMaxInterfaces),
+                      "Las capas dan " + std::to_string(s.interfaces.size()) +
+                          " interfaces; un estudio admite como máximo " +
                           std::to_string(kMaxInterfaces));
         return false;
     }
-    const auto guardadas = std::count_if(s.fallas.begin(), s.fallas.end(),
-                                         [](const SuperficieFalla& f) { return !f.Nombre.empty(); });
+    const auto guardadas =
+        std::count_if(s.fallas.begin(), s.fallas.end(),
+                      [](const SuperficieFalla& f) { return !f.Nombre.empty(); });
     if (guardadas > kMaxSuperficies) {
         error = texto(ing,
-                      "The layers give " + std::to_string(guardadas) + " named failure surfaces; a study keeps at most " +
+                      "The layers give " + std::to_string(guardadas) +
+                          " named failure surfaces; a study keeps at most " +
                           std::to_string(kMaxSuperficies),
                       "Las capas dan " + std::to_string(guardadas) +
                           " superficies de falla con nombre; un estudio guarda como máximo " +
@@ -1154,7 +1216,8 @@ Ejes EjesAjustados(const std::vector<const Polilinea*>& lineas) {
     const double xs = std::floor((x0 - ancho / 20.0) / marca) * marca;
     const double xf = std::ceil((x1 + ancho / 20.0) / marca) * marca;
     const double ys = std::floor((y0 - ancho / 20.0) / marca) * marca;
-    const double yf = std::max(std::ceil((y1 + ancho / 10.0) / marca) * marca, ys + std::ceil(0.6 * (xf - xs) / marca) * marca);
+    const double yf = std::max(std::ceil((y1 + ancho / 10.0) / marca) * marca,
+                               ys + std::ceil(0.6 * (xf - xs) / marca) * marca);
     e.XStart = static_cast<float>(xs);
     e.YStart = static_cast<float>(ys);
     e.XLength = static_cast<float>(xf - xs);
@@ -1196,7 +1259,8 @@ void AplicarSeccion(Estudio& e, const SeccionImportada& s, bool reemplazar, bool
     std::vector<Suelo> suelos{e.suelos.empty() ? Suelo{nombreSuperficie(ingles)} : e.suelos[0]};
     for (const InterfaceSuelo& i : s.interfaces) {
         Suelo su{i.Nombre};
-        for (std::size_t k = 0; reemplazar && k < e.interfaces.size() && k + 1 < e.suelos.size(); ++k) {
+        for (std::size_t k = 0; reemplazar && k < e.interfaces.size() && k + 1 < e.suelos.size();
+             ++k) {
             if (e.interfaces[k].Nombre == i.Nombre) {
                 su = e.suelos[k + 1];
                 break;
@@ -1212,11 +1276,12 @@ void AplicarSeccion(Estudio& e, const SeccionImportada& s, bool reemplazar, bool
         }
         e.superficies[0].linea = s.fallas.front().linea;
         for (const SuperficieFalla& f : s.fallas) {
-            if (!f.Nombre.empty() && e.superficies.size() <= static_cast<std::size_t>(kMaxSuperficies)) {
+            if (!f.Nombre.empty() &&
+                e.superficies.size() <= static_cast<std::size_t>(kMaxSuperficies)) {
                 e.superficies.push_back(f);
             }
         }
     }
 }
 
-}  // namespace talud
+} // namespace talud

@@ -24,21 +24,21 @@ struct PuntoDxf {
 // The points of one entity of the drawing, in drawing units (a LINE has two).
 struct TrozoDxf {
     std::vector<PuntoDxf> p;
-    bool cerrado = false;  // a closed polyline: its last point joins its first
+    bool cerrado = false; // a closed polyline: its last point joins its first
 };
 
 // A layer of the drawing with the pieces taken from it, in the order they come in the file.
 struct CapaDxf {
-    std::string nombre;  // UTF-8
+    std::string nombre; // UTF-8
     std::vector<TrozoDxf> trozos;
-    int curvas = 0;  // polyline segments drawn as arcs (bulges), taken as straight chords
+    int curvas = 0; // polyline segments drawn as arcs (bulges), taken as straight chords
 };
 
 // What a DXF file holds for the import.
 struct DibujoDxf {
-    std::vector<CapaDxf> capas;  // layers with at least one piece, in the order of first use
-    int unidades = 0;            // $INSUNITS (0: not given)
-    int ignoradas = 0;           // entities of kinds not taken (circles, texts, splines...)
+    std::vector<CapaDxf> capas; // layers with at least one piece, in the order of first use
+    int unidades = 0;           // $INSUNITS (0: not given)
+    int ignoradas = 0;          // entities of kinds not taken (circles, texts, splines...)
 };
 
 // Reads the DXF file `archivo` (ASCII, R12 to R2018): LINE, LWPOLYLINE, 2-D POLYLINE and ARC
@@ -62,7 +62,7 @@ double MetrosPorUnidadDxf(int insunits);
 // itself, has `problema` set (and its place); its lines are then still listed for the preview.
 struct LineasCapa {
     std::vector<std::vector<PuntoDxf>> lineas;
-    int puntos = 0;  // points of all lines
+    int puntos = 0; // points of all lines
     enum class Problema { Ninguno, Rama, Cerrada } problema = Problema::Ninguno;
     PuntoDxf lugar;
 };
@@ -71,10 +71,10 @@ LineasCapa UnirTrozos(const CapaDxf& capa, double tolerancia);
 // What a layer becomes in the study.
 enum class RolCapa {
     Ignorar,
-    Superficie,  // the ground surface
-    Freatico,    // the water table
-    Interface,   // a soil interface, named `nombre`
-    Falla,       // a polyline failure surface (janbu): the current one; with a name also saved
+    Superficie, // the ground surface
+    Freatico,   // the water table
+    Interface,  // a soil interface, named `nombre`
+    Falla,      // a polyline failure surface (janbu): the current one; with a name also saved
 };
 
 struct AsignacionCapa {
@@ -91,11 +91,11 @@ struct AsignacionCapa {
 std::vector<AsignacionCapa> SugerirRoles(const DibujoDxf& d, Programa prog);
 
 struct OpcionesImportacionDxf {
-    double metrosPorUnidad = 1.0;  // the drawing's unit
-    double dx = 0.0;               // offset added after the change of unit [m]
+    double metrosPorUnidad = 1.0; // the drawing's unit
+    double dx = 0.0;              // offset added after the change of unit [m]
     double dy = 0.0;
-    double tolerancia = 0.001;     // joining and merging of points [m]
-    bool simplificar = false;      // a line of more than 100 points is reduced to 100
+    double tolerancia = 0.001; // joining and merging of points [m]
+    bool simplificar = false;  // a line of more than 100 points is reduced to 100
     bool ingles = false;
 };
 
@@ -104,9 +104,9 @@ struct SeccionImportada {
     Polilinea superficie;
     Polilinea freatico;
     std::vector<InterfaceSuelo> interfaces;
-    std::vector<SuperficieFalla> fallas;  // the first is the current one; the named ones are saved
-    Ejes ejes;                            // fitted to the section
-    std::vector<std::string> avisos;      // simplified lines, arcs taken as chords
+    std::vector<SuperficieFalla> fallas; // the first is the current one; the named ones are saved
+    Ejes ejes;                           // fitted to the section
+    std::vector<std::string> avisos;     // simplified lines, arcs taken as chords
 };
 
 // Joins, orders, converts and checks the lines of the layers given a role. Refused (false, with
@@ -134,4 +134,4 @@ void AplicarSeccion(Estudio& e, const SeccionImportada& s, bool reemplazar, bool
 // elevation [same unit as the points] at a dropped point.
 double SimplificarLinea(std::vector<PuntoDxf>& p, std::size_t maximo);
 
-}  // namespace talud
+} // namespace talud

@@ -34,7 +34,8 @@ enum Columna { kCapa, kLineas, kPuntos, kVista, kRol, kOrden, kNombre, kColumnas
 
 // The roles in the order of the combo box.
 std::vector<RolCapa> rolesOfrecidos(Programa prog) {
-    std::vector<RolCapa> r{RolCapa::Ignorar, RolCapa::Superficie, RolCapa::Freatico, RolCapa::Interface};
+    std::vector<RolCapa> r{RolCapa::Ignorar, RolCapa::Superficie, RolCapa::Freatico,
+                           RolCapa::Interface};
     if (prog == Programa::Janbu) {
         r.push_back(RolCapa::Falla);
     }
@@ -43,16 +44,16 @@ std::vector<RolCapa> rolesOfrecidos(Programa prog) {
 
 QString textoRol(RolCapa r, bool ingles) {
     switch (r) {
-        case RolCapa::Ignorar:
-            return Tx(ingles, "Ignorar", "Ignore");
-        case RolCapa::Superficie:
-            return Tx(ingles, "Superficie del terreno", "Ground surface");
-        case RolCapa::Freatico:
-            return Tx(ingles, "Nivel freático", "Water table");
-        case RolCapa::Interface:
-            return Tx(ingles, "Interfaz", "Interface");
-        case RolCapa::Falla:
-            return Tx(ingles, "Superficie de falla", "Failure surface");
+    case RolCapa::Ignorar:
+        return Tx(ingles, "Ignorar", "Ignore");
+    case RolCapa::Superficie:
+        return Tx(ingles, "Superficie del terreno", "Ground surface");
+    case RolCapa::Freatico:
+        return Tx(ingles, "Nivel freático", "Water table");
+    case RolCapa::Interface:
+        return Tx(ingles, "Interfaz", "Interface");
+    case RolCapa::Falla:
+        return Tx(ingles, "Superficie de falla", "Failure surface");
     }
     return {};
 }
@@ -73,7 +74,8 @@ QPixmap vistaPrevia(const LineasCapa& l, double x0, double y0, double x1, double
     for (const auto& linea : l.lineas) {
         QPainterPath camino;
         for (std::size_t i = 0; i < linea.size(); ++i) {
-            const QPointF q(3 + (linea[i].x - x0) * esc, tam.height() - 3 - (linea[i].y - y0) * esc);
+            const QPointF q(3 + (linea[i].x - x0) * esc,
+                            tam.height() - 3 - (linea[i].y - y0) * esc);
             if (i == 0) {
                 camino.moveTo(q);
             } else {
@@ -91,7 +93,7 @@ bool leerReal(const QLineEdit* e, double& v) {
     return ok && std::isfinite(v);
 }
 
-}  // namespace
+} // namespace
 
 ImportarDxfDlg::ImportarDxfDlg(const DibujoDxf& dibujo, Programa prog, bool ingles, bool hayLineas,
                                QWidget* padre)
@@ -102,10 +104,10 @@ ImportarDxfDlg::ImportarDxfDlg(const DibujoDxf& dibujo, Programa prog, bool ingl
 
     m_tabla = new QTableWidget(static_cast<int>(dibujo.capas.size()), kColumnas, this);
     m_tabla->setObjectName(QStringLiteral("TablaCapas"));
-    m_tabla->setHorizontalHeaderLabels({Tx(ingles, "Capa", "Layer"), Tx(ingles, "Líneas", "Lines"),
-                                        Tx(ingles, "Puntos", "Points"), Tx(ingles, "Vista", "Preview"),
-                                        Tx(ingles, "Papel", "Role"), Tx(ingles, "Nº", "No."),
-                                        Tx(ingles, "Nombre del suelo", "Soil name")});
+    m_tabla->setHorizontalHeaderLabels(
+        {Tx(ingles, "Capa", "Layer"), Tx(ingles, "Líneas", "Lines"), Tx(ingles, "Puntos", "Points"),
+         Tx(ingles, "Vista", "Preview"), Tx(ingles, "Papel", "Role"), Tx(ingles, "Nº", "No."),
+         Tx(ingles, "Nombre del suelo", "Soil name")});
     m_tabla->verticalHeader()->setVisible(false);
     m_tabla->setSelectionMode(QAbstractItemView::NoSelection);
     m_tabla->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -155,8 +157,9 @@ ImportarDxfDlg::ImportarDxfDlg(const DibujoDxf& dibujo, Programa prog, bool ingl
     g->addWidget(new QLabel(Tx(ingles, "Unidad del dibujo", "Drawing unit")), 0, 0);
     m_unidad = new QComboBox;
     m_unidad->setObjectName(QStringLiteral("Unidad"));
-    m_unidad->addItems({Tx(ingles, "metros (m)", "metres (m)"), Tx(ingles, "centímetros (cm)", "centimetres (cm)"),
-                        Tx(ingles, "milímetros (mm)", "millimetres (mm)"), Tx(ingles, "pies (ft)", "feet (ft)")});
+    m_unidad->addItems(
+        {Tx(ingles, "metros (m)", "metres (m)"), Tx(ingles, "centímetros (cm)", "centimetres (cm)"),
+         Tx(ingles, "milímetros (mm)", "millimetres (mm)"), Tx(ingles, "pies (ft)", "feet (ft)")});
     const double mpu = MetrosPorUnidadDxf(dibujo.unidades);
     for (int i = 0; i < 4; ++i) {
         if (kUnidades[i] == mpu) {
@@ -164,9 +167,11 @@ ImportarDxfDlg::ImportarDxfDlg(const DibujoDxf& dibujo, Programa prog, bool ingl
         }
     }
     g->addWidget(m_unidad, 0, 1);
-    g->addWidget(new QLabel(dibujo.unidades == 0 ? Tx(ingles, "(el dibujo no la indica)", "(not given by the drawing)")
-                                                 : Tx(ingles, "(indicada por el dibujo)", "(as the drawing gives it)")),
-                 0, 2);
+    g->addWidget(
+        new QLabel(dibujo.unidades == 0
+                       ? Tx(ingles, "(el dibujo no la indica)", "(not given by the drawing)")
+                       : Tx(ingles, "(indicada por el dibujo)", "(as the drawing gives it)")),
+        0, 2);
     g->addWidget(new QLabel(Tx(ingles, "Desplazamiento X, Y [m]", "Offset X, Y [m]")), 1, 0);
     m_dx = new QLineEdit(QStringLiteral("0"));
     m_dx->setObjectName(QStringLiteral("DesplazamientoX"));
@@ -210,8 +215,10 @@ ImportarDxfDlg::ImportarDxfDlg(const DibujoDxf& dibujo, Programa prog, bool ingl
     m_mensaje->setStyleSheet(QStringLiteral("color: #b00000"));
     v->addWidget(m_mensaje);
     auto* b = new QDialogButtonBox;
-    b->addButton(Tx(ingles, "&Aceptar", "&OK"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("cmdAceptar"));
-    b->addButton(Tx(ingles, "&Cancelar", "&Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cmdCancelar"));
+    b->addButton(Tx(ingles, "&Aceptar", "&OK"), QDialogButtonBox::AcceptRole)
+        ->setObjectName(QStringLiteral("cmdAceptar"));
+    b->addButton(Tx(ingles, "&Cancelar", "&Cancel"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("cmdCancelar"));
     connect(b, &QDialogButtonBox::accepted, this, &ImportarDxfDlg::accept);
     connect(b, &QDialogButtonBox::rejected, this, &ImportarDxfDlg::reject);
     v->addWidget(b);
@@ -230,7 +237,7 @@ void ImportarDxfDlg::rolCambiado(int fila) {
         nombre->setText(m_tabla->item(fila, kCapa)->text());
     }
     if (m_mensaje != nullptr) {
-        m_mensaje->clear();  // a refusal shown was about the roles before this change
+        m_mensaje->clear(); // a refusal shown was about the roles before this change
     }
 }
 
@@ -258,8 +265,10 @@ void ImportarDxfDlg::actualizarCapas() {
         const LineasCapa& l = lineas[static_cast<std::size_t>(f)];
         m_tabla->item(f, kLineas)->setText(QString::number(l.lineas.size()));
         m_tabla->item(f, kPuntos)->setText(QString::number(l.puntos));
-        m_tabla->item(f, kPuntos)->setForeground(l.puntos > kMaxPuntos ? QColor(176, 0, 0) : QColor(Qt::black));
-        qobject_cast<QLabel*>(m_tabla->cellWidget(f, kVista))->setPixmap(vistaPrevia(l, x0, y0, x1, y1, QSize(140, 40)));
+        m_tabla->item(f, kPuntos)
+            ->setForeground(l.puntos > kMaxPuntos ? QColor(176, 0, 0) : QColor(Qt::black));
+        qobject_cast<QLabel*>(m_tabla->cellWidget(f, kVista))
+            ->setPixmap(vistaPrevia(l, x0, y0, x1, y1, QSize(140, 40)));
     }
 }
 
@@ -280,9 +289,11 @@ std::vector<AsignacionCapa> ImportarDxfDlg::roles() const {
             texto.clear();
         }
         filas.push_back({{m_dibujo.capas[static_cast<std::size_t>(f)].nombre, r, texto},
-                         r == RolCapa::Interface ? n->value() : 0, f});
+                         r == RolCapa::Interface ? n->value() : 0,
+                         f});
     }
-    std::stable_sort(filas.begin(), filas.end(), [](const Fila& a, const Fila& b) { return a.orden < b.orden; });
+    std::stable_sort(filas.begin(), filas.end(),
+                     [](const Fila& a, const Fila& b) { return a.orden < b.orden; });
     std::vector<AsignacionCapa> out;
     for (Fila& f : filas) {
         out.push_back(std::move(f.a));
@@ -302,7 +313,9 @@ OpcionesImportacionDxf ImportarDxfDlg::opciones() const {
     return op;
 }
 
-bool ImportarDxfDlg::reemplazar() const { return m_reemplazar->isChecked(); }
+bool ImportarDxfDlg::reemplazar() const {
+    return m_reemplazar->isChecked();
+}
 
 void ImportarDxfDlg::accept() {
     double v = 0.0;
@@ -327,4 +340,4 @@ void ImportarDxfDlg::accept() {
     QDialog::accept();
 }
 
-}  // namespace talud::gui
+} // namespace talud::gui

@@ -22,8 +22,9 @@ namespace talud::gui {
 
 class ImportarDxfDlg : public QDialog {
     Q_OBJECT
-public:
-    ImportarDxfDlg(const DibujoDxf& dibujo, Programa prog, bool ingles, bool hayLineas, QWidget* padre);
+  public:
+    ImportarDxfDlg(const DibujoDxf& dibujo, Programa prog, bool ingles, bool hayLineas,
+                   QWidget* padre);
 
     // After acceptance: the section checked against the study's rules and capacities, and
     // whether it replaces the current lines.
@@ -36,7 +37,7 @@ public:
 
     void accept() override;
 
-private:
+  private:
     void actualizarCapas();
     void rolCambiado(int fila);
 
@@ -55,4 +56,4 @@ private:
     SeccionImportada m_seccion;
 };
 
-}  // namespace talud::gui
+} // namespace talud::gui

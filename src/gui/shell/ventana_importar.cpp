@@ -18,10 +18,13 @@ void VentanaPrincipal::ImportarDXF() {
     if (m_calculando) {
         return;
     }
-    const QString dir = m_rutaDxf.isEmpty() ? (m_rutaEstudio.isEmpty() ? QString() : QFileInfo(m_rutaEstudio).path())
-                                            : QFileInfo(m_rutaDxf).path();
-    const QString archivo = m_avisos->archivoAbrir(Tx(m_ingles, "Importar Archivo DXF", "Import DXF File"), dir,
-                                                   QStringLiteral("Archivo AutoCAD (*.DXF *.dxf)"));
+    const QString dir =
+        m_rutaDxf.isEmpty()
+            ? (m_rutaEstudio.isEmpty() ? QString() : QFileInfo(m_rutaEstudio).path())
+            : QFileInfo(m_rutaDxf).path();
+    const QString archivo =
+        m_avisos->archivoAbrir(Tx(m_ingles, "Importar Archivo DXF", "Import DXF File"), dir,
+                               QStringLiteral("Archivo AutoCAD (*.DXF *.dxf)"));
     if (archivo.isEmpty()) {
         return;
     }
@@ -35,8 +38,9 @@ void VentanaPrincipal::ImportarDXF() {
         return;
     }
     if (dibujo.capas.empty()) {
-        m_avisos->informar(Tx(m_ingles, "El dibujo no tiene líneas: ", "The drawing has no lines: ") + archivo,
-                           Icono::Advertencia, true);
+        m_avisos->informar(
+            Tx(m_ingles, "El dibujo no tiene líneas: ", "The drawing has no lines: ") + archivo,
+            Icono::Advertencia, true);
         return;
     }
     const bool hayLineas = m_estudio.superficie.n() > 0 || !m_estudio.interfaces.empty();
@@ -46,12 +50,14 @@ void VentanaPrincipal::ImportarDXF() {
     }
     const bool reemplazar = dlg.reemplazar();
     if (reemplazar) {
-        const Respuesta r = m_avisos->mensaje(
-            Tx(m_ingles,
-               "¿Reemplazar la superficie, el nivel freático y las interfaces del estudio por las del dibujo?",
-               "Replace the ground surface, the water table and the interfaces of the project with those of "
-               "the drawing?"),
-            Tx(m_ingles, "Importar DXF", "Import DXF"), Icono::Pregunta, Botones::SiNo, false);
+        const Respuesta r = m_avisos->mensaje(Tx(m_ingles,
+                                                 "¿Reemplazar la superficie, el nivel freático y "
+                                                 "las interfaces del estudio por las del dibujo?",
+                                                 "Replace the ground surface, the water table and "
+                                                 "the interfaces of the project with those of "
+                                                 "the drawing?"),
+                                              Tx(m_ingles, "Importar DXF", "Import DXF"),
+                                              Icono::Pregunta, Botones::SiNo, false);
         if (r != Respuesta::Si) {
             return;
         }
@@ -80,4 +86,4 @@ void VentanaPrincipal::ImportarDXF() {
     cambioEstudio();
 }
 
-}  // namespace talud::gui
+} // namespace talud::gui

@@ -27,8 +27,9 @@ struct Pieza {
 std::string dxfDeLineas(const std::vector<Pieza>& piezas) {
     std::string s = "0\nSECTION\n2\nENTITIES\n";
     for (const Pieza& p : piezas) {
-        s += "0\nLINE\n8\n" + p.capa + "\n10\n" + std::to_string(p.x1) + "\n20\n" + std::to_string(p.y1) +
-             "\n30\n0\n11\n" + std::to_string(p.x2) + "\n21\n" + std::to_string(p.y2) + "\n31\n0\n";
+        s += "0\nLINE\n8\n" + p.capa + "\n10\n" + std::to_string(p.x1) + "\n20\n" +
+             std::to_string(p.y1) + "\n30\n0\n11\n" + std::to_string(p.x2) + "\n21\n" +
+             std::to_string(p.y2) + "\n31\n0\n";
     }
     return s + "0\nENDSEC\n0\nEOF\n";
 }
@@ -50,15 +51,13 @@ void esperarLinea(const std::vector<PuntoDxf>& got, const std::vector<PuntoDxf>&
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST(ImportarDxf, UnePiezasDesordenadasYAlReves) {
     // The line (0,0) (1,1) (2,1) (3,0) (4,2) as four pieces in the order 3, 1, 4, 2, the second and
     // fourth of them reversed, and an end off by less than the tolerance.
-    const CapaDxf c = capaDeTrozos({{{2, 1}, {3, 0}},
-                                    {{1, 1}, {0, 0}},
-                                    {{3.0004, 0}, {4, 2}},
-                                    {{2, 1}, {1, 1}}});
+    const CapaDxf c =
+        capaDeTrozos({{{2, 1}, {3, 0}}, {{1, 1}, {0, 0}}, {{3.0004, 0}, {4, 2}}, {{2, 1}, {1, 1}}});
     const LineasCapa l = UnirTrozos(c, 0.001);
     EXPECT_EQ(l.problema, LineasCapa::Problema::Ninguno);
     ASSERT_EQ(l.lineas.size(), 1U);
@@ -75,22 +74,26 @@ TEST(ImportarDxf, UnePiezasDesordenadasYAlReves) {
 
 TEST(ImportarDxf, RamasLazosYPiezasNulas) {
     // Three pieces meeting at (1, 1).
-    const LineasCapa rama = UnirTrozos(capaDeTrozos({{{0, 0}, {1, 1}}, {{1, 1}, {2, 0}}, {{1, 1}, {1, 3}}}), 0.001);
+    const LineasCapa rama =
+        UnirTrozos(capaDeTrozos({{{0, 0}, {1, 1}}, {{1, 1}, {2, 0}}, {{1, 1}, {1, 3}}}), 0.001);
     EXPECT_EQ(rama.problema, LineasCapa::Problema::Rama);
     EXPECT_NEAR(rama.lugar.x, 1.0, 1e-9);
     EXPECT_NEAR(rama.lugar.y, 1.0, 1e-9);
     // A triangle of three pieces closes on itself.
-    const LineasCapa lazo = UnirTrozos(capaDeTrozos({{{0, 0}, {1, 1}}, {{1, 1}, {2, 0}}, {{2, 0}, {0, 0}}}), 0.001);
+    const LineasCapa lazo =
+        UnirTrozos(capaDeTrozos({{{0, 0}, {1, 1}}, {{1, 1}, {2, 0}}, {{2, 0}, {0, 0}}}), 0.001);
     EXPECT_EQ(lazo.problema, LineasCapa::Problema::Cerrada);
     // A zero-length piece at a joint (the export writes one for a repeated point) is dropped.
-    const LineasCapa nula = UnirTrozos(capaDeTrozos({{{0, 0}, {1, 1}}, {{1, 1}, {1, 1}}, {{1, 1}, {2, 0}}}), 0.001);
+    const LineasCapa nula =
+        UnirTrozos(capaDeTrozos({{{0, 0}, {1, 1}}, {{1, 1}, {1, 1}}, {{1, 1}, {2, 0}}}), 0.001);
     EXPECT_EQ(nula.problema, LineasCapa::Problema::Ninguno);
     ASSERT_EQ(nula.lineas.size(), 1U);
     EXPECT_EQ(nula.lineas[0].size(), 3U);
 }
 
 TEST(ImportarDxf, LeeLineasPorCapaYRechazaArchivosDanados) {
-    const std::string bueno = dxfDeLineas({{"TERRENO", 0, 10, 15, 10}, {"ARCILLA", 0, 6, 60, 7}, {"TERRENO", 35, 20, 15, 10}});
+    const std::string bueno = dxfDeLineas(
+        {{"TERRENO", 0, 10, 15, 10}, {"ARCILLA", 0, 6, 60, 7}, {"TERRENO", 35, 20, 15, 10}});
     DibujoDxf d;
     std::string error;
     ASSERT_TRUE(LeerDxfDeTexto(bueno, "t.dxf", d, error, true)) << error;
@@ -109,27 +112,33 @@ TEST(ImportarDxf, LeeLineasPorCapaYRechazaArchivosDanados) {
 
     struct Caso {
         std::string bytes;
-        std::string texto;  // in the message
+        std::string texto; // in the message
     };
     std::string numero = bueno;
     numero.replace(numero.find("10\n0.000000"), 11, "10\n0,5");
     const std::vector<Caso> casos = {
-        {bueno.substr(0, bueno.size() - 4), "EOF"},                  // cut short
-        {bueno.substr(0, bueno.find("ENDSEC") - 2), "EOF"},          // cut inside the section
-        {bueno.substr(0, bueno.size() - 9), "EOF"},                  // cut after a code, no value
-        {numero, "line 10"},                                          // a decimal comma
-        {"999\ncomment\n0\nLINE\n0\nEOF\n", "outside"},              // an entity outside a section
+        {bueno.substr(0, bueno.size() - 4), "EOF"},         // cut short
+        {bueno.substr(0, bueno.find("ENDSEC") - 2), "EOF"}, // cut inside the section
+        {bueno.substr(0, bueno.size() - 9), "EOF"},         // cut after a code, no value
+        {numero, "line 10"},                                // a decimal comma
+        {"999\ncomment\n0\nLINE\n0\nEOF\n", "outside"},     // an entity outside a section
         {"X\nSECTION\n", "group code"},
-        {std::string("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nA") + '\0' + "B\n0\nENDSEC\n0\nEOF\n", "text"},
+        {std::string("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nA") + '\0' + "B\n0\nENDSEC\n0\nEOF\n",
+         "text"},
         {"AutoCAD Binary DXF\r\n\x1a", "binary"},
         {"", "empty"},
         // A light polyline that claims more vertices than the file holds.
-        {"0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\nA\n90\n2000000000\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n", "count"},
+        {"0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\nA\n90\n2000000000\n10\n0\n20\n0\n0\nENDSEC\n0"
+         "\nEOF\n",
+         "count"},
         // A 16-bit group beyond 16 bits (the library would stop half-way through the file).
-        {"0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nA\n62\n40000\n0\nENDSEC\n0\nEOF\n", "out of range for group 62"},
+        {"0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nA\n62\n40000\n0\nENDSEC\n0\nEOF\n",
+         "out of range for group 62"},
         // A block that refers to itself.
-        {"0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n10\n0\n20\n0\n30\n0\n0\nINSERT\n8\n0\n2\nB\n10\n0\n20\n0\n30\n0\n"
-         "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\nA\n2\nB\n10\n0\n20\n0\n30\n0\n0\nENDSEC\n0\nEOF\n",
+        {"0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n10\n0\n20\n0\n30\n0\n0\nINSERT\n8\n0\n2\nB\n"
+         "10\n0\n20\n0\n30\n0\n"
+         "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\nA\n2\nB\n10\n0\n20\n0\n30\n0"
+         "\n0\nENDSEC\n0\nEOF\n",
          "itself"},
     };
     for (const Caso& c : casos) {
@@ -143,16 +152,16 @@ TEST(ImportarDxf, LeeLineasPorCapaYRechazaArchivosDanados) {
 
 TEST(ImportarDxf, SugiereRolesPorNombre) {
     DibujoDxf d;
-    for (const char* n : {"0", "Terreno natural", "ARCILLA", "nivel freatico", "FALLA", "COORDENADAS", "ROCA",
-                          "GROUND 2"}) {
+    for (const char* n : {"0", "Terreno natural", "ARCILLA", "nivel freatico", "FALLA",
+                          "COORDENADAS", "ROCA", "GROUND 2"}) {
         d.capas.push_back({n, {{{{0, 0}, {1, 0}}, false}}, 0});
     }
     const auto b = SugerirRoles(d, Programa::Bishop);
     const auto j = SugerirRoles(d, Programa::Janbu);
     ASSERT_EQ(b.size(), d.capas.size());
-    const std::vector<RolCapa> esperadoB = {RolCapa::Ignorar,   RolCapa::Superficie, RolCapa::Interface,
-                                            RolCapa::Freatico,  RolCapa::Ignorar,    RolCapa::Ignorar,
-                                            RolCapa::Interface, RolCapa::Ignorar};
+    const std::vector<RolCapa> esperadoB = {
+        RolCapa::Ignorar, RolCapa::Superficie, RolCapa::Interface, RolCapa::Freatico,
+        RolCapa::Ignorar, RolCapa::Ignorar,    RolCapa::Interface, RolCapa::Ignorar};
     for (std::size_t i = 0; i < b.size(); ++i) {
         EXPECT_EQ(b[i].rol, esperadoB[i]) << d.capas[i].nombre;
         EXPECT_EQ(j[i].rol, i == 4 ? RolCapa::Falla : esperadoB[i]) << d.capas[i].nombre;
@@ -194,7 +203,10 @@ TEST(ImportarDxf, SimplificaConservandoExtremos) {
 TEST(ImportarDxf, ArmaLaSeccionYLaPoneEnUnEstudio) {
     // A drawing in millimetres: ground as two reversed pieces, an interface, a water table.
     DibujoDxf d;
-    d.capas.push_back({"TERRENO", {{{{35000, 20000}, {15000, 10000}}, false}, {{{15000, 10000}, {0, 10000}}, false}}, 0});
+    d.capas.push_back(
+        {"TERRENO",
+         {{{{35000, 20000}, {15000, 10000}}, false}, {{{15000, 10000}, {0, 10000}}, false}},
+         0});
     d.capas.push_back({"ARCILLA", {{{{0, 6000}, {60000, 7000}}, false}}, 0});
     d.capas.push_back({"NAF", {{{{0, 8000}, {60000, 15000}}, false}}, 0});
     OpcionesImportacionDxf op;
@@ -260,7 +272,8 @@ TEST(ImportarDxf, RechazosNombranCapaYLugar) {
         {{{{0, 0}, {10, 0}, {8, 5}, {20, 5}}}, "overhang at (10.000, 0.000)"},
         {{{{0, 0}, {10, 0}, {10.0005, 5}, {20, 5}}}, "vertical step at x = 10.001"},
         {{{{0, 0}, {10, 0}}, {{12, 0}, {20, 5}}}, "2 separate lines (one ends at (10.000, 0.000))"},
-        {{{{0, 0}, {10, 0}}, {{10, 0}, {20, 5}}, {{10, 0}, {10, -5}}}, "three or more pieces meet at (10.000, 0.000)"},
+        {{{{0, 0}, {10, 0}}, {{10, 0}, {20, 5}}, {{10, 0}, {10, -5}}},
+         "three or more pieces meet at (10.000, 0.000)"},
         {{{{0, 0}, {10, 0}}, {{10, 0}, {5, 5}}, {{5, 5}, {0, 0}}}, "closes on itself"},
     };
     for (const Caso& c : casos) {
@@ -271,7 +284,8 @@ TEST(ImportarDxf, RechazosNombranCapaYLugar) {
         std::string error;
         OpcionesImportacionDxf op;
         op.ingles = true;
-        EXPECT_FALSE(ArmarSeccion(d, {{"SUELO NATURAL", RolCapa::Superficie, ""}}, op, s, error)) << c.texto;
+        EXPECT_FALSE(ArmarSeccion(d, {{"SUELO NATURAL", RolCapa::Superficie, ""}}, op, s, error))
+            << c.texto;
         EXPECT_NE(error.find("SUELO NATURAL"), std::string::npos) << error;
         EXPECT_NE(error.find(c.texto), std::string::npos) << error;
     }
@@ -314,7 +328,7 @@ std::string leerFixture(const char* nombre) {
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-}  // namespace
+} // namespace
 
 TEST(ImportarDxf, DibujosDeOtroEscritor) {
     // Written by ezdxf: R12 (POLYLINE) in metres and R2013 (LWPOLYLINE with a bulge) in
@@ -327,7 +341,7 @@ TEST(ImportarDxf, DibujosDeOtroEscritor) {
         ASSERT_TRUE(LeerDxfDeTexto(leerFixture(nombre), nombre, d, error)) << error;
         const bool mm = std::string(nombre).find("mm") != std::string::npos;
         EXPECT_EQ(d.unidades, mm ? 4 : 0);
-        EXPECT_GE(d.ignoradas, 2);  // the text and the circle
+        EXPECT_GE(d.ignoradas, 2); // the text and the circle
         OpcionesImportacionDxf op;
         op.metrosPorUnidad = mm ? MetrosPorUnidadDxf(4) : 1.0;
         SeccionImportada s;
@@ -344,7 +358,7 @@ TEST(ImportarDxf, DibujosDeOtroEscritor) {
         }
         ASSERT_EQ(s.interfaces.size(), 1U);
         EXPECT_EQ(s.interfaces[0].Nombre, "ARCILLA");
-        EXPECT_EQ(s.avisos.size(), mm ? 1U : 0U);  // the bulge taken as a chord
+        EXPECT_EQ(s.avisos.size(), mm ? 1U : 0U); // the bulge taken as a chord
     }
 }
 
@@ -352,10 +366,11 @@ TEST(ImportarDxf, MutacionesNuncaRompenElLector) {
     // Random damage to real drawings (bytes changed, lines dropped, copied or replaced by
     // numbers out of range): the reader never crashes, a refusal leaves the drawing empty with a
     // message naming the file, and what it accepts goes through the joining and the checks.
-    const std::vector<std::string> semillas = {leerFixture("ezdxf_r12.dxf"), leerFixture("ezdxf_r2013_mm.dxf")};
-    static const std::array<const char*, 14> kValores = {"0",      "99999", "-1",       "1e999",  "2147483648",
-                                                         "LINE",   "INSERT", "BLOCK",   "ENDBLK", "SECTION",
-                                                         "ENDSEC", "EOF",    "VERTEX",  "300"};
+    const std::vector<std::string> semillas = {leerFixture("ezdxf_r12.dxf"),
+                                               leerFixture("ezdxf_r2013_mm.dxf")};
+    static const std::array<const char*, 14> kValores = {
+        "0",     "99999",  "-1",      "1e999",  "2147483648", "LINE",   "INSERT",
+        "BLOCK", "ENDBLK", "SECTION", "ENDSEC", "EOF",        "VERTEX", "300"};
     std::mt19937 gen(20261214);
     auto hasta = [&](std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(gen()) % n; };
     int aceptados = 0;
@@ -367,23 +382,23 @@ TEST(ImportarDxf, MutacionesNuncaRompenElLector) {
             i = i == std::string::npos ? 0 : i + 1;
             const std::size_t f = std::min(s.find('\n', i), s.size());
             switch (hasta(5)) {
-                case 0:
-                    s.replace(i, f - i, kValores[hasta(kValores.size())]);
-                    break;
-                case 1:
-                    s.erase(i, std::min(f + 1, s.size()) - i);
-                    break;
-                case 2:
-                    s.insert(i, s.substr(hasta(s.size()), 200));
-                    break;
-                case 3:
-                    s.resize(hasta(s.size()));
-                    break;
-                default:
-                    if (!s.empty()) {
-                        s[hasta(s.size())] = "0\n9-. \r\xff"[hasta(8)];
-                    }
-                    break;
+            case 0:
+                s.replace(i, f - i, kValores[hasta(kValores.size())]);
+                break;
+            case 1:
+                s.erase(i, std::min(f + 1, s.size()) - i);
+                break;
+            case 2:
+                s.insert(i, s.substr(hasta(s.size()), 200));
+                break;
+            case 3:
+                s.resize(hasta(s.size()));
+                break;
+            default:
+                if (!s.empty()) {
+                    s[hasta(s.size())] = "0\n9-. \r\xff"[hasta(8)];
+                }
+                break;
             }
         }
         DibujoDxf d;
@@ -424,7 +439,7 @@ TEST(ImportarDxf, ArcosYReferenciasGiradas) {
     ASSERT_EQ(d.capas.size(), 2U);
     ASSERT_EQ(d.capas[0].trozos.size(), 1U);
     const auto& arco = d.capas[0].trozos[0].p;
-    ASSERT_EQ(arco.size(), 7U);  // six chords of 15 degrees
+    ASSERT_EQ(arco.size(), 7U); // six chords of 15 degrees
     for (std::size_t i = 0; i < arco.size(); ++i) {
         const double a = (270.0 + 15.0 * static_cast<double>(i)) * 3.14159265358979 / 180.0;
         EXPECT_NEAR(arco[i].x, 10.0 + 10.0 * std::cos(a), 1e-4) << i;
