@@ -211,6 +211,18 @@ class ImportarDxf(unittest.TestCase):
         self.assertEqual(rc, 1)
         self.assertIn("NOSUCH", se)
         self.assertFalse(os.path.exists(out))
+        # --summary tells the roles taken and the study written.
+        rc, so, se, out = self.importar(dib, "--summary", "--lang", "en")
+        self.assertEqual(rc, 0, se)
+        for t in ("layer TERRENO: ground", "layer ARCILLA: interface ARCILLA", "layer NIVEL_FREATICO: water",
+                  "ground points: 4", "water-table points: 4", "interfaces: 1 [ARCILLA: 3 points]"):
+            self.assertIn(t, so)
+        # A study to put the lines into that cannot be read: refused, nothing written.
+        rc, so, se, out = self.importar(dib, "--into", os.path.join(self.tmp, "no_existe.KSL"))
+        self.assertEqual(rc, 1)
+        self.assertEqual(len(se.strip().splitlines()), 1, se)
+        self.assertIn("no_existe.KSL", se)
+        self.assertFalse(os.path.exists(out))
 
     def test_rechazos(self):
         """Each refusal: status 1, one line on standard error naming the drawing, the layer and the
