@@ -21,6 +21,7 @@
 #include "analysis/janbu.h"
 #include "analysis/metodos.h"
 #include "analysis/tabla.h"
+#include "batch/lote_dxf.h"
 #include "geometry/geometria.h"
 #include "model/archivo.h"
 #include "output/dxf.h"
@@ -1151,8 +1152,9 @@ int EjecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
                  const std::vector<bool>& verPreferencias) {
     int r = 0;
     try {
-        r = ejecutarLote(args, prog, out, err, imagen, epsilonPreferencias, impresor, informe,
-                         verPreferencias);
+        r = PideImportarDxf(args) ? ImportarDxfLote(args, prog, out, err)
+                                  : ejecutarLote(args, prog, out, err, imagen, epsilonPreferencias,
+                                                 impresor, informe, verPreferencias);
     } catch (const std::bad_alloc&) {
         // At the command's edge: whatever was being written is dropped by its writer and the old
         // file stays.

@@ -229,6 +229,8 @@ void VentanaPrincipal::crearMenus() {
     m_menuArchivo->addSeparator();
     connect(accion(m_menuArchivo, "mnuExportarDXF", "E&xportar DXF", "Export DXF file"),
             &QAction::triggered, this, &VentanaPrincipal::ExportarDXF);
+    connect(accion(m_menuArchivo, "mnuImportarDXF", "&Importar DXF…", "&Import DXF…"),
+            &QAction::triggered, this, &VentanaPrincipal::ImportarDXF);
     connect(accion(m_menuArchivo, "mnuImprimir", "&Imprimir", "&Print",
                    QKeySequence(Qt::CTRL | Qt::Key_I)),
             &QAction::triggered, this, &VentanaPrincipal::Imprimir);

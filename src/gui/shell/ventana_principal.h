@@ -67,6 +67,7 @@ public:
     // "Informe &completo": the full report of every saved surface, on a printer or to a PDF file.
     void InformeCompleto();
     void ExportarDXF();
+    void ImportarDXF();
     void Margenes();
     // The printer of the print commands, kept for the run (follows the system's default).
     [[nodiscard]] QPrinter& impresora();
