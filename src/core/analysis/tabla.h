@@ -14,6 +14,8 @@ namespace talud {
 struct TablaCalculo {
     std::vector<std::vector<std::string>> celdas;  // [row][column]; row 0 (and 1 for janbu) headings
     int filasFijas = 1;
+    // Rows whose first cell is a note that runs across the whole row (printed tables only).
+    std::vector<int> filasNota;
     [[nodiscard]] int filas() const { return static_cast<int>(celdas.size()); }
     [[nodiscard]] int columnas() const { return celdas.empty() ? 0 : static_cast<int>(celdas[0].size()); }
 };

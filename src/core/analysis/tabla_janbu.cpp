@@ -117,6 +117,7 @@ TablaCalculo TablaJanbu(const ResultadoJanbu& r, bool ingles, FormaTabla forma) 
             ++k;
             if (abreviar && k > 1 && k <= ultimaOmitida) {
                 if (k == 2) {
+                    t.filasNota.push_back(t.filas());
                     NuevaFila(t)[0] = TextoPasadasOmitidas(ultimaOmitida - 1, ingles);
                     NuevaFila(t);
                 }

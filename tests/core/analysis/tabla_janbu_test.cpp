@@ -8,6 +8,7 @@
 
 #include "analysis/janbu.h"
 #include "analysis/tabla.h"
+#include "output/grilla.h"
 
 namespace talud {
 namespace {
@@ -104,6 +105,7 @@ TEST(JanbuTablaImpresa, HastaVeintePasadasSeImprimeTodo) {
             const ResultadoJanbu r = Corrida(pasadas, directa);
             const TablaCalculo completa = TablaJanbu(r, false);
             EXPECT_EQ(TablaJanbu(r, false, FormaTabla::Impresa).celdas, completa.celdas);
+            EXPECT_TRUE(TablaJanbu(r, false, FormaTabla::Impresa).filasNota.empty());
             EXPECT_EQ(TablaJanbu(r, true, FormaTabla::Impresa).celdas,
                       TablaJanbu(r, true).celdas);
             std::vector<std::string> esperadas{"Inicial"};
@@ -164,6 +166,13 @@ TEST(JanbuTablaImpresa, UnaCorridaLargaGuardaPrimeraUltimasDiezYDirecta) {
         const std::size_t f = omitidas[0];
         const auto& fila = impresa.celdas[f];
         EXPECT_EQ(fila[0], c.omitidas);
+        // It is a note across the row, which the printed grid does not measure as column 0.
+        EXPECT_EQ(impresa.filasNota, std::vector<int>{static_cast<int>(f)});
+        EXPECT_TRUE(completa.filasNota.empty());
+        const Grilla g = GrillaDeTabla(impresa, Programa::Janbu);
+        EXPECT_TRUE(g.esNota(static_cast<int>(f)));
+        EXPECT_FALSE(g.esNota(static_cast<int>(f) - 1));
+        EXPECT_FALSE(g.esNota(static_cast<int>(f) + 2));
         EXPECT_EQ(fila.size(), 17U);
         for (std::size_t col = 1; col < fila.size(); ++col) {
             EXPECT_EQ(fila[col], "");
