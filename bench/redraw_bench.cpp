@@ -4,7 +4,8 @@
 //
 //   talud_gui_bench --redibujos N   N full redraws with every label after one that lays out the
 //                                   labels, for instruction counts under callgrind:
-//       valgrind --tool=callgrind --toggle-collect='*RedibujosMedidos*' talud_gui_bench --redibujos 10
+//     valgrind --tool=callgrind --toggle-collect='*RedibujosMedidos*' \
+//         talud_gui_bench --redibujos 10
 //   talud_gui_bench --png FILE      that picture, to compare the drawing before and after a change
 #include <benchmark/benchmark.h>
 

@@ -69,7 +69,8 @@ class TablaJanbuImpresaTest(unittest.TestCase):
         cls.study = os.path.join(ARGS.data, "verification", "fk1977_circulo.KSL")
         # The saved polyline (the only one the printed report tables) at every tolerance.
         cls.labels = {eps: passes(cls.study, eps)["1"] for eps in EPSILONS}
-        cls.count = {eps: sum(1 for l in labels if l.isdigit()) for eps, labels in cls.labels.items()}
+        cls.count = {eps: sum(1 for l in labels if l.isdigit())
+                     for eps, labels in cls.labels.items()}
         cls.long = max(EPSILONS, key=lambda e: cls.count[e])
         short = [e for e in EPSILONS if 11 < cls.count[e] <= 20]
         cls.short = short[-1] if short else None

@@ -613,14 +613,17 @@ private slots:
             esperados << QStringLiteral("Directa");
         }
         QCOMPARE(impresos, esperados);
-        const QString linea = QStringLiteral("... %1 iteraciones omitidas ...").arg(pasadas.size() - 11);
+        const QString linea =
+            QStringLiteral("... %1 iteraciones omitidas ...").arg(pasadas.size() - 11);
         QCOMPARE(t.count(linea), 1);
         QVERIFY(t.indexOf(linea) > t.indexOf(QStringLiteral("SUMAS")));
         // The line does not widen the first column: the last heading of the table ("E", column
         // 16) is on the first page beside "Iterac", as in the whole table's printout.
         const QString primera = pdfATexto(pdf, 1);
-        const QString cabecera = primera.split(QLatin1Char('\n')).filter(QStringLiteral("Iterac")).value(0);
-        QCOMPARE(cabecera.simplified(), QStringLiteral("Iterac Dovela E dE/dx Tan ht zQ dQ/dx T Delta t B A' n A Delta E"));
+        const QString cabecera =
+            primera.split(QLatin1Char('\n')).filter(QStringLiteral("Iterac")).value(0);
+        QCOMPARE(cabecera.simplified(),
+                 QStringLiteral("Iterac Dovela E dE/dx Tan ht zQ dQ/dx T Delta t B A' n A Delta E"));
     }
 
     // The tables of the saved circles on one job, one after another, the current circle kept.

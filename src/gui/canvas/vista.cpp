@@ -193,7 +193,8 @@ void EscribirTexto(QPainter& p, const QString& texto, QPointF punto, int ancla) 
     const QPaintDevice* dev = p.device();
     if (EsPapel(dev)) {
         const QFontMetricsF fm(p.font(), dev);
-        const QPointF esquina = EsquinaTexto(punto, fm.horizontalAdvance(texto), fm.height(), ancla);
+        const QPointF esquina =
+            EsquinaTexto(punto, fm.horizontalAdvance(texto), fm.height(), ancla);
         p.drawText(esquina + QPointF(0.0, fm.ascent()), texto);
         return;
     }
@@ -230,7 +231,8 @@ void EscribirEtiqueta(QPainter& p, FormaEtiqueta forma, double a, double b, QPoi
     if (t.porNumeros.size() > kMaxTextosPreparados) {
         t.porNumeros.clear();
     }
-    const ClaveEtiqueta clave{forma, std::bit_cast<std::uint64_t>(a), std::bit_cast<std::uint64_t>(b)};
+    const ClaveEtiqueta clave{forma, std::bit_cast<std::uint64_t>(a),
+                              std::bit_cast<std::uint64_t>(b)};
     auto it = t.porNumeros.find(clave);
     if (it == t.porNumeros.end()) {
         it = t.porNumeros.insert(clave, Preparar(TextoEtiqueta(forma, a, b), t.fuente));

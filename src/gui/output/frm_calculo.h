@@ -63,7 +63,8 @@ public:
     [[nodiscard]] QLabel* imgTool(int i) const { return m_herr[i]; }
     [[nodiscard]] ContextoCalculo& contexto() { return m_c; }
 
-    // Ctrl+P: asks, prints the whole table (or the printed form of the context) and ends the job. Ctrl+X: exports. Ctrl+C: copies.
+    // Ctrl+P: asks, prints the whole table (or the printed form of the context) and ends the
+    // job. Ctrl+X: exports. Ctrl+C: copies.
     void Imprimir();
     void Exportar();
     void Copiar();

@@ -163,14 +163,15 @@ FinImpresion ImprimirGrilla(QPainter& p, QPrinter& impresora, const Grilla& g,
             if (g.esNota(r)) {
                 // A note across the row, over the column rules, from the left edge of the band
                 // that holds the first column.
-                p.fillRect(QRectF(e.d(x0), e.d(y) + pixel, e.d(x1 - x0), e.d(h) - pixel), Qt::white);
+                p.fillRect(QRectF(e.d(x0), e.d(y) + pixel, e.d(x1 - x0), e.d(h) - pixel),
+                           Qt::white);
                 if (c0 == 0) {
                     p.setFont(fuenteCelda);
                     p.setPen(QPen(Qt::black, pixel));
                     const QFontMetricsF fm(fuenteCelda, &impresora);
                     const double top = e.d(y) + (e.d(h) - fm.height()) / 2.0;
-                    p.drawText(QPointF(e.d(x0) + fm.horizontalAdvance(QLatin1Char(' ')), top + fm.ascent()),
-                               Q(g.celda(r, 0)));
+                    const double izq = e.d(x0) + fm.horizontalAdvance(QLatin1Char(' '));
+                    p.drawText(QPointF(izq, top + fm.ascent()), Q(g.celda(r, 0)));
                 }
                 y += h;
                 continue;
