@@ -1,17 +1,28 @@
 // Full redraw of the persistent layer of a study at full capacity into a QImage, with the
-// default view switches and with every label shown, and the overlay alone.
+// default view switches and with every label shown, and the overlay alone. Prints, after its
+// table, the full redraw with every label against its target (one frame).
+//
+//   talud_gui_bench --redibujos N   N full redraws with every label after one that lays out the
+//                                   labels, for instruction counts under callgrind:
+//     valgrind --tool=callgrind --toggle-collect='*RedibujosMedidos*' \
+//         talud_gui_bench --redibujos 10
+//   talud_gui_bench --png FILE      that picture, to compare the drawing before and after a change
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "canvas/escena.h"
 #include "model/preferencias.h"
+#include "resumen_bench.h"
 
 using namespace talud;
 using namespace talud::gui;
@@ -155,14 +166,64 @@ BENCHMARK(BM_RedibujoCompletoJanbu)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedibujoCompletoTodasEtiquetas)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Superposicion)->Unit(benchmark::kMillisecond);
 
+namespace {
+
+// One full redraw with every label into `img`.
+void RedibujoConEtiquetas(Estudio& e, const OpcionesDibujo& op, QImage& img) {
+    img.fill(Qt::white);
+    QPainter p(&img);
+    Escena escena(p, QSizeF(img.size()), e, op);
+    escena.DibujarTodo(0, 0);
+}
+
+// The redraws that callgrind counts (--toggle-collect), apart from the first one.
+[[gnu::noinline]] void RedibujosMedidos(Estudio& e, const OpcionesDibujo& op, QImage& img, int n) {
+    for (int i = 0; i < n; ++i) {
+        RedibujoConEtiquetas(e, op, img);
+    }
+}
+
+// --redibujos N and --png FILE; -1 when neither is given.
+int Medir(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        const bool redibujos = std::strcmp(argv[i], "--redibujos") == 0;
+        const bool png = std::strcmp(argv[i], "--png") == 0;
+        if (!redibujos && !png) {
+            continue;
+        }
+        Estudio e = EstudioLleno();
+        const OpcionesDibujo op = Opciones(Programa::Janbu, true);
+        QImage img(1600, 1000, QImage::Format_ARGB32_Premultiplied);
+        RedibujoConEtiquetas(e, op, img);
+        if (png) {
+            return img.save(QString::fromLocal8Bit(argv[i + 1])) ? 0 : 1;
+        }
+        RedibujosMedidos(e, op, img, std::max(0, std::atoi(argv[i + 1])));
+        return 0;
+    }
+    return -1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    if (const int r = Medir(argc, argv); r >= 0) {
+        return r;
+    }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    talud::bench::Resumen r;
+    benchmark::RunSpecifiedBenchmarks(&r);
+    std::printf("\nFigures (real time, this run):\n");
+    r.tiempo("full redraw with every label at full capacity", "BM_RedibujoCompletoTodasEtiquetas",
+             1e-3, "ms", 16);
     benchmark::Shutdown();
     return 0;
 }

@@ -157,6 +157,75 @@ private slots:
         }
     }
 
+    // The labels made of numbers read as the drawing has always written them, and write the
+    // same pixels as that text written directly.
+    void etiquetasDeNumeros_data() {
+        QTest::addColumn<int>("forma");
+        QTest::addColumn<double>("a");
+        QTest::addColumn<double>("b");
+        QTest::addColumn<QString>("texto");
+        using F = FormaEtiqueta;
+        QTest::newRow("coordenadas") << int(F::Coordenadas) << 12.5 << -3.0 << "(12.50,-3.00)";
+        QTest::newRow("cero negativo") << int(F::Coordenadas) << -0.0 << -0.001 << "(0.00,0.00)";
+        QTest::newRow("con blanco") << int(F::CoordenadasBlanco) << 2.0 << 85.25 << " (2.00,85.25)";
+        QTest::newRow("toneladas") << int(F::Toneladas) << 5.0 << 0.0 << "5[Ton]";
+        QTest::newRow("repartida") << int(F::CargaRepartida) << 2.0 << 1.5 << "2[Ton/m] x 1.5 [m]";
+        QTest::newRow("cota") << int(F::Cota) << 20.0 << 0.0 << "Y = 20.00 [m]";
+    }
+    void etiquetasDeNumeros() {
+        QFETCH(int, forma);
+        QFETCH(double, a);
+        QFETCH(double, b);
+        QFETCH(QString, texto);
+        const auto f = static_cast<FormaEtiqueta>(forma);
+        QCOMPARE(TextoEtiqueta(f, a, b), texto);
+        const auto pintar = [&](bool porNumeros) {
+            QImage img(300, 60, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::white);
+            QPainter p(&img);
+            p.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+            p.setPen(Qt::darkRed);
+            for (int ancla = 0; ancla <= 8; ++ancla) {
+                const QPointF punto(150, 30);
+                if (porNumeros) {
+                    EscribirEtiqueta(p, f, a, b, punto, ancla);
+                } else {
+                    EscribirTexto(p, texto, punto, ancla);
+                }
+            }
+            return img;
+        };
+        // Twice: the second time the kept layout is drawn.
+        const QImage directo = pintar(false);
+        QVERIFY(!Tinta(directo).isEmpty());
+        QCOMPARE(pintar(true), directo);
+        QCOMPARE(pintar(true), directo);
+    }
+
+    // Labels kept for one font are not drawn, nor placed, in another: a larger font gives larger
+    // labels that still end at their point, and going back gives the first picture again.
+    void etiquetasConOtraFuente() {
+        const auto pintar = [](int puntos) {
+            QImage img(400, 100, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::white);
+            QPainter p(&img);
+            p.setFont(QFont(QStringLiteral("DejaVu Sans"), puntos));
+            p.setPen(Qt::black);
+            EscribirEtiqueta(p, FormaEtiqueta::Coordenadas, 12.5, 7.25, QPointF(300, 30), 2);
+            EscribirTexto(p, QStringLiteral("Nota"), QPointF(300, 75), 2);
+            return img;
+        };
+        const QImage chica = pintar(8);
+        const QImage grande = pintar(16);
+        for (const QImage* img : {&chica, &grande}) {
+            const QRect t = Tinta(*img);
+            QVERIFY(t.right() <= 301 && t.right() >= 294);
+        }
+        QVERIFY(Tinta(grande).width() > Tinta(chica).width() * 3 / 2);
+        QVERIFY(Tinta(grande).height() > Tinta(chica).height());
+        QCOMPARE(pintar(8), chica);
+    }
+
     // The reservoir line runs at its level from abscissa 0 to where the level meets the ground
     // (x = 30 for a level of 15 on the slope from (20, 10) to (40, 20)); no line without fluid.
     void embalse() {

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
@@ -23,6 +24,7 @@
 #include "analysis/tabla.h"
 #include "avisos_guion.h"
 #include "model/archivo.h"
+#include "model/preferencias.h"
 #include "output/frm_calculo.h"
 #include "output/imprimir_grilla.h"
 #include "output/tablas_sf.h"
@@ -81,18 +83,20 @@ class FrmCalculoTest : public QObject {
 private:
     QTemporaryDir m_tmp;
 
-    QString copia(const QString& nombre) {
+    QString copia(const QString& nombre, const QString& origen = kEjemplo) {
         const QString destino = m_tmp.filePath(nombre);
         QFile::remove(destino);
-        QFile::copy(kEjemplo, destino);
+        QFile::copy(origen, destino);
         QFile::setPermissions(destino, QFile::ReadOwner | QFile::WriteOwner);
         return destino;
     }
 
-    // Opens the example in a main window, presses Ctrl+B and runs `enVentana` on the table window.
+    // Opens the example (or `origen`) in a main window whose user folder is "u_" + `nombre`,
+    // presses Ctrl+B and runs `enVentana` on the table window.
     void conVentana(Programa prog, bool ingles, const QString& nombre, AvisosGuion*& avisos,
-                    const std::function<void(FrmCalculo&)>& enVentana, const char* metodo = nullptr) {
-        const QString archivo = copia(nombre);
+                    const std::function<void(FrmCalculo&)>& enVentana, const char* metodo = nullptr,
+                    const QString& origen = kEjemplo) {
+        const QString archivo = copia(nombre, origen);
         auto a = std::make_unique<AvisosGuion>();
         avisos = a.get();
         VentanaPrincipal w(prog, ingles, m_tmp.filePath(QStringLiteral("u_") + nombre), std::move(a));
@@ -546,6 +550,80 @@ private slots:
         const int n = avisos.mensajes.size();
         QVERIFY(!ExportarGrilla(g, c, avisos, nullptr));
         QCOMPARE(avisos.mensajes.size(), n);
+    }
+
+    // A run of more than twenty passes: the window shows every pass; its print button prints the
+    // initial pass, the first pass, the last ten and the direct solution, with a line counting
+    // the passes left out, the columns as wide as for the whole table.
+    void ventanaJanbuImprimeUnaCorridaLargaAbreviada() {
+        // A published study whose iteration contracts slowly: a tight tolerance needs many passes.
+        const QString estudio = QStringLiteral(TALUD_DATA "/verification/fk1977_circulo.KSL");
+        const QString usuario = m_tmp.filePath(QStringLiteral("u_largo.KSL"));
+        QVERIFY(QDir().mkpath(usuario));
+        Preferencias pref = PreferenciasPorDefecto(Programa::Janbu);
+        pref.epsilon = 1e-6F;
+        std::string error;
+        QVERIFY(GrabarPreferencias((usuario + QStringLiteral("/JANBU.INI")).toStdString(), pref,
+                                   Programa::Janbu, error));
+        Estudio e;
+        QVERIFY(LeerEstudio(estudio.toStdString(), e).ok);
+        OpcionesCalculo op;
+        op.modoTabla = true;
+        op.epsilon = pref.epsilon;
+        const ResultadoJanbu r = CalcularFSJanbu(e, op);
+        QVERIFY(r.convergido());
+        std::vector<int> pasadas;
+        for (const IteracionJanbu& it : r.iteraciones) {
+            if (!it.directa && it.numero > 0) {
+                pasadas.push_back(it.numero);
+            }
+        }
+        QVERIFY2(pasadas.size() > 20, qPrintable(QString::number(pasadas.size())));
+        const TablaCalculo completa = TablaJanbu(r, false);
+        const QString pdf = m_tmp.filePath(QStringLiteral("largo.pdf"));
+        AvisosGuion* avisos = nullptr;
+        conVentana(
+            Programa::Janbu, false, QStringLiteral("largo.KSL"), avisos,
+            [&](FrmCalculo& f) {
+                QCOMPARE(f.gridCalculo()->rowCount(), completa.filas());
+                QCOMPARE(f.grilla().celdas, completa.celdas);
+                QPrinter impresora(QPrinter::HighResolution);
+                impresora.setOutputFormat(QPrinter::PdfFormat);
+                impresora.setOutputFileName(pdf);
+                f.contexto().impresora = &impresora;
+                avisos->respuestas = {Respuesta::Si};
+                QTest::keyClick(&f, Qt::Key_P, Qt::ControlModifier);
+                QVERIFY(QFile::exists(pdf));
+            },
+            nullptr, estudio);
+        const QString t = pdfATexto(pdf);
+        // The first slice row of each block printed: its label, slice 1, then numbers.
+        const QRegularExpression bloque(
+            QStringLiteral("^\\s*(Inicial|Directa|\\d+)\\s+1\\s+-?\\d+\\.\\d\\d\\s"),
+            QRegularExpression::MultilineOption);
+        QStringList impresos;
+        for (auto it = bloque.globalMatch(t); it.hasNext();) {
+            impresos << it.next().captured(1);
+        }
+        QStringList esperados{QStringLiteral("Inicial"), QString::number(pasadas.front())};
+        for (std::size_t k = pasadas.size() - 10; k < pasadas.size(); ++k) {
+            esperados << QString::number(pasadas[k]);
+        }
+        if (r.iteraciones.back().directa) {
+            esperados << QStringLiteral("Directa");
+        }
+        QCOMPARE(impresos, esperados);
+        const QString linea =
+            QStringLiteral("... %1 iteraciones omitidas ...").arg(pasadas.size() - 11);
+        QCOMPARE(t.count(linea), 1);
+        QVERIFY(t.indexOf(linea) > t.indexOf(QStringLiteral("SUMAS")));
+        // The line does not widen the first column: the last heading of the table ("E", column
+        // 16) is on the first page beside "Iterac", as in the whole table's printout.
+        const QString primera = pdfATexto(pdf, 1);
+        const QString cabecera =
+            primera.split(QLatin1Char('\n')).filter(QStringLiteral("Iterac")).value(0);
+        QCOMPARE(cabecera.simplified(),
+                 QStringLiteral("Iterac Dovela E dE/dx Tan ht zQ dQ/dx T Delta t B A' n A Delta E"));
     }
 
     // The tables of the saved circles on one job, one after another, the current circle kept.

@@ -1,5 +1,7 @@
 // The Janbu calculation table as cells: two heading rows, then every iteration's slice rows
-// and its summary block, as the table window, its printout and the export show them.
+// and its summary block, as the table window and the export show them; on paper a long run keeps
+// only its first and last passes.
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
@@ -20,7 +22,15 @@ Fila& NuevaFila(TablaCalculo& t) {
 
 }  // namespace
 
-TablaCalculo TablaJanbu(const ResultadoJanbu& r, bool ingles) {
+std::string TextoPasadasOmitidas(int n, bool ingles) {
+    const std::string cuenta = std::to_string(n);
+    if (ingles) {
+        return "... " + cuenta + (n == 1 ? " iteration" : " iterations") + " left out ...";
+    }
+    return "... " + cuenta + (n == 1 ? " iteración omitida" : " iteraciones omitidas") + " ...";
+}
+
+TablaCalculo TablaJanbu(const ResultadoJanbu& r, bool ingles, FormaTabla forma) {
     TablaCalculo t;
     t.filasFijas = 2;
     t.celdas.push_back({"Iterac", "Dovela", "E", "dE/dx", "Tan", "ht", "zQ", "dQ/dx", "T",
@@ -29,7 +39,7 @@ TablaCalculo TablaJanbu(const ResultadoJanbu& r, bool ingles) {
         {"No.", "No.", "", "", "alfa t", "", "", "", "", "T", "", "", "", "alfa", "", "E", ""});
 
     const std::size_t m = r.dovelas.size();
-    for (const IteracionJanbu& it : r.iteraciones) {
+    const auto bloque = [&](const IteracionJanbu& it) {
         const bool inicial = it.numero == 0 && !it.directa;
         auto valor = [](const std::vector<double>& v, std::size_t j) {
             return FormatoFixed(j < v.size() ? v[j] : 0.0);
@@ -92,6 +102,29 @@ TablaCalculo TablaJanbu(const ResultadoJanbu& r, bool ingles) {
         Fila& denominador = NuevaFila(t);
         denominador[5] = FormatoFixed(it.sumaB);
         NuevaFila(t);
+    };
+
+    // The passes of the iteration are the blocks other than the initial pass and the direct
+    // solution. A printed table of a long run keeps the first and the last ones.
+    const auto esPasada = [](const IteracionJanbu& it) { return !it.directa && it.numero != 0; };
+    const auto pasadas =
+        static_cast<int>(std::count_if(r.iteraciones.begin(), r.iteraciones.end(), esPasada));
+    const bool abreviar = forma == FormaTabla::Impresa && pasadas > kPasadasImpresasCompletas;
+    const int ultimaOmitida = pasadas - kUltimasPasadasImpresas;
+    int k = 0;
+    for (const IteracionJanbu& it : r.iteraciones) {
+        if (esPasada(it)) {
+            ++k;
+            if (abreviar && k > 1 && k <= ultimaOmitida) {
+                if (k == 2) {
+                    t.filasNota.push_back(t.filas());
+                    NuevaFila(t)[0] = TextoPasadasOmitidas(ultimaOmitida - 1, ingles);
+                    NuevaFila(t);
+                }
+                continue;
+            }
+        }
+        bloque(it);
     }
     // A finished table does not end with the empty row that separates iterations.
     if (r.convergido() && !r.iteraciones.empty()) {

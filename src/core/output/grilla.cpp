@@ -61,6 +61,10 @@ Alineacion Grilla::alineacionCelda(int fila, int columna) const {
     return c < alineacion.size() ? alineacion[c] : Alineacion::Izquierda;
 }
 
+bool Grilla::esNota(int fila) const {
+    return std::binary_search(filasNota.begin(), filasNota.end(), fila);
+}
+
 int CentimetrosATwips(double cm) {
     if (!std::isfinite(cm)) {
         return 0;
@@ -73,6 +77,8 @@ Grilla GrillaDeTabla(const TablaCalculo& t, Programa prog) {
     Grilla g;
     g.celdas = t.celdas;
     g.filasFijas = t.filasFijas;
+    g.filasNota = t.filasNota;
+    std::sort(g.filasNota.begin(), g.filasNota.end());
     g.columnasFijas = prog == Programa::Bishop ? 1 : 0;
     const auto n = static_cast<std::size_t>(t.columnas());
     for (auto& f : g.celdas) {

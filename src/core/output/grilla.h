@@ -25,6 +25,9 @@ struct Grilla {
     std::vector<Alineacion> alineacion;      // per column: the body cells
     std::vector<int> anchos;                 // per column [twips]; empty: not measured yet
     int altoFila = 0;                        // [twips]; 0: not measured yet
+    // Body rows whose first cell is a note written across the whole row from its left edge:
+    // not measured with the columns, no column rules through it. Sorted.
+    std::vector<int> filasNota;
 
     [[nodiscard]] int filas() const { return static_cast<int>(celdas.size()); }
     [[nodiscard]] int columnas() const {
@@ -34,6 +37,7 @@ struct Grilla {
     [[nodiscard]] const std::string& celda(int fila, int columna) const;
     // Alignment of a cell: the fixed-cell one for fixed cells, else the column's.
     [[nodiscard]] Alineacion alineacionCelda(int fila, int columna) const;
+    [[nodiscard]] bool esNota(int fila) const;
 };
 
 // `ParametrosGrilla`: what the caller sets before printing or exporting a grid.

@@ -66,6 +66,10 @@ void Escena::etiqueta(const QString& texto, double X, double Y, int ancla) {
     EscribirTexto(m_p, texto, m_vista.aPixel(X, Y), ancla);
 }
 
+void Escena::etiquetaCoordenadas(double X, double Y, int ancla) {
+    EscribirEtiqueta(m_p, FormaEtiqueta::Coordenadas, X, Y, m_vista.aPixel(X, Y), ancla);
+}
+
 double Escena::maxXSuperficie() const {
     double m = 0.0;
     for (const Punto& pt : m_e.superficie.p) {
@@ -208,7 +212,7 @@ void Escena::DibujarSuperficie(bool editado) {
         pluma(c);
         if (m_op.verSuperficie()) {
             for (const Punto& pt : s.p) {
-                etiqueta(coordenadas(pt.X, pt.Y), pt.X, pt.Y, 3);
+                etiquetaCoordenadas(pt.X, pt.Y, 3);
             }
             etiqueta(Q(m_e.suelos.at(0).Nombre), s.p.back().X, s.p.back().Y, 4);
         }
@@ -271,7 +275,7 @@ void Escena::DibujarNivelFreatico(bool editado) {
     pluma(c);
     if (m_op.verFreatico()) {
         for (const Punto& pt : l.p) {
-            etiqueta(coordenadas(pt.X, pt.Y), pt.X, pt.Y, 3);
+            etiquetaCoordenadas(pt.X, pt.Y, 3);
         }
     }
     if (editado) {
@@ -295,7 +299,7 @@ void Escena::DibujarInterface(int k, bool editado) {
     m_p.drawPolyline(polilinea(l));
     if (m_op.verInterfaces()) {
         for (const Punto& pt : l.p) {
-            etiqueta(coordenadas(pt.X, pt.Y), pt.X, pt.Y, 3);
+            etiquetaCoordenadas(pt.X, pt.Y, 3);
         }
         etiqueta(Q(inter.Nombre), l.p.back().X, l.p.back().Y, 4);
     }
@@ -333,11 +337,8 @@ void Escena::DibujarCargasP(bool editado) {
         m_p.drawLine(arriba, tip);
         DibujarPunta(tip, punta);
         if (m_op.verCargasP()) {
-            EscribirTexto(m_p,
-                          QStringLiteral(" (") + FormatoNumero(q.X) + QLatin1Char(',') +
-                              FormatoNumero(q.Y) + QLatin1Char(')'),
-                          tip, 4);
-            EscribirTexto(m_p, FormatoGeneral(q.P) + QStringLiteral("[Ton]"), arriba, 3);
+            EscribirEtiqueta(m_p, FormaEtiqueta::CoordenadasBlanco, q.X, q.Y, tip, 4);
+            EscribirEtiqueta(m_p, FormaEtiqueta::Toneladas, q.P, 0.0, arriba, 3);
         }
         if (editado) {
             marcador(q.X, q.Y);
@@ -368,14 +369,9 @@ void Escena::DibujarCargasQ(bool editado) {
         }
         flecha(static_cast<double>(q.X) + q.Ancho);
         if (m_op.verCargasQ()) {
-            EscribirTexto(m_p,
-                          QStringLiteral(" (") + FormatoNumero(q.X) + QLatin1Char(',') +
-                              FormatoNumero(q.Y) + QLatin1Char(')'),
-                          m_vista.aPixel(q.X, q.Y), 4);
-            EscribirTexto(m_p,
-                          FormatoGeneral(q.q) + QStringLiteral("[Ton/m] x ") +
-                              FormatoGeneral(q.Ancho) + QStringLiteral(" [m]"),
-                          izq, 5);
+            EscribirEtiqueta(m_p, FormaEtiqueta::CoordenadasBlanco, q.X, q.Y,
+                             m_vista.aPixel(q.X, q.Y), 4);
+            EscribirEtiqueta(m_p, FormaEtiqueta::CargaRepartida, q.q, q.Ancho, izq, 5);
         }
         if (editado) {
             marcador(q.X, q.Y);
@@ -403,11 +399,8 @@ void Escena::DibujarCargasH(bool editado) {
         m_p.drawLine(tip, punta[0]);
         m_p.drawPolyline(punta.data(), static_cast<int>(punta.size()));
         if (m_op.verCargasH()) {
-            EscribirTexto(m_p,
-                          QStringLiteral(" (") + FormatoNumero(h.X) + QLatin1Char(',') +
-                              FormatoNumero(h.Y) + QLatin1Char(')'),
-                          tip, 4);
-            EscribirTexto(m_p, FormatoGeneral(h.H) + QStringLiteral("[Ton]"), cola, 3);
+            EscribirEtiqueta(m_p, FormaEtiqueta::CoordenadasBlanco, h.X, h.Y, tip, 4);
+            EscribirEtiqueta(m_p, FormaEtiqueta::Toneladas, h.H, 0.0, cola, 3);
         }
         if (editado) {
             marcador(h.X, h.Y);
@@ -440,12 +433,16 @@ void Escena::DibujarGeotextiles(bool editado) {
         m_p.drawRect(QRectF(p1, p2).normalized());
         m_p.setBrush(Qt::NoBrush);
         if (m_op.verGeotextil()) {
-            QString t = QStringLiteral("Y = ") + FormatoNumero(a.Y) + QStringLiteral(" [m]");
+            const QPointF punto = m_vista.aPixel(xmax, a.Y) - QPointF(0, media);
             if (primera) {
-                t = Q(tipo.Descripcion) + QStringLiteral(" [") + FormatoSigno(tipo.TensionUltima) +
-                    QStringLiteral(" T/m] ") + t;
+                EscribirTexto(m_p,
+                              Q(tipo.Descripcion) + QStringLiteral(" [") +
+                                  FormatoSigno(tipo.TensionUltima) + QStringLiteral(" T/m] ") +
+                                  TextoEtiqueta(FormaEtiqueta::Cota, a.Y),
+                              punto, 7);
+            } else {
+                EscribirEtiqueta(m_p, FormaEtiqueta::Cota, a.Y, 0.0, punto, 7);
             }
-            EscribirTexto(m_p, t, m_vista.aPixel(xmax, a.Y) - QPointF(0, media), 7);
         }
         primera = false;
     }
@@ -554,7 +551,7 @@ void Escena::DibujarSuperficieFalla(int slot, bool editado) {
     m_p.drawPolyline(polilinea(l));
     if (m_op.verFalla() && !(papel() && m_op.papel.sinEtiquetasFalla)) {
         for (const Punto& pt : l.p) {
-            etiqueta(coordenadas(pt.X, pt.Y), pt.X, pt.Y, 3);
+            etiquetaCoordenadas(pt.X, pt.Y, 3);
         }
     }
     if (editado) {

@@ -134,6 +134,8 @@ public:
 private:
     void marcador(double X, double Y);
     void etiqueta(const QString& texto, double X, double Y, int ancla);
+    // The label "(X,Y)" of a point at the point.
+    void etiquetaCoordenadas(double X, double Y, int ancla);
     QPolygonF polilinea(const Polilinea& l) const;
     QString coordenadas(double X, double Y) const;
     void pluma(const QColor& c, double ancho = 1.0, Qt::PenStyle estilo = Qt::SolidLine);

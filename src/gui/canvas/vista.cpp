@@ -1,13 +1,18 @@
 // World-to-picture transform, snapping and anchored labels.
 #include "canvas/vista.h"
-#include <QStaticText>
-#include <QHash>
 
+#include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QStaticText>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+
+#include "shell/textos.h"
 
 namespace talud::gui {
 
@@ -77,23 +82,75 @@ Punto MundoAjustado(const Vista& vista, QPointF px, float pasoX, float pasoY) {
 namespace {
 
 // Labels laid out once and kept: a full drawing can hold thousands of them, and most come back
-// unchanged at the next redraw.
-const QStaticText& TextoPreparado(const QString& texto, const QFont& fuente) {
-    static QHash<QString, QStaticText> cache;
-    static QString claveFuente;
-    const QString clave = fuente.key();
-    if (clave != claveFuente || cache.size() > 20000) {
-        cache.clear();
-        claveFuente = clave;
+// unchanged at the next redraw. Kept for one font; another font starts them again.
+// A label of numbers by its form and the bits of its numbers.
+struct ClaveEtiqueta {
+    FormaEtiqueta forma;
+    std::uint64_t a;
+    std::uint64_t b;
+    bool operator==(const ClaveEtiqueta& o) const = default;
+};
+
+size_t qHash(const ClaveEtiqueta& k, size_t semilla = 0) {
+    return qHashMulti(semilla, static_cast<int>(k.forma), k.a, k.b);
+}
+
+constexpr qsizetype kMaxTextosPreparados = 20000;
+
+struct TextosPreparados {
+    QFont fuente;
+    double alto = 0.0;  // the font's line height
+    QHash<QString, QStaticText> porTexto;
+    QHash<ClaveEtiqueta, QStaticText> porNumeros;
+
+    // Starts again when the font is another one (comparing fonts that share their data costs
+    // nothing; the painter hands out the same font until it is set again).
+    void usar(const QFont& f) {
+        if (f.isCopyOf(fuente)) {
+            return;
+        }
+        if (!(f == fuente) || alto <= 0.0) {
+            porTexto.clear();
+            porNumeros.clear();
+            alto = QFontMetricsF(f).height();
+        }
+        fuente = f;
     }
-    auto it = cache.find(texto);
-    if (it == cache.end()) {
-        QStaticText st(texto);
-        st.setTextFormat(Qt::PlainText);
-        st.prepare(QTransform(), fuente);
-        it = cache.insert(texto, st);
+};
+
+TextosPreparados& Preparados(const QFont& fuente) {
+    static TextosPreparados t;
+    t.usar(fuente);
+    return t;
+}
+
+QStaticText Preparar(const QString& texto, const QFont& fuente) {
+    QStaticText st(texto);
+    st.setTextFormat(Qt::PlainText);
+    st.prepare(QTransform(), fuente);
+    return st;
+}
+
+const QStaticText& TextoPreparado(TextosPreparados& t, const QString& texto) {
+    if (t.porTexto.size() > kMaxTextosPreparados) {
+        t.porTexto.clear();
+    }
+    auto it = t.porTexto.find(texto);
+    if (it == t.porTexto.end()) {
+        it = t.porTexto.insert(texto, Preparar(texto, t.fuente));
     }
     return *it;
+}
+
+// A printer or PDF page measures and lays out text at its own resolution.
+bool EsPapel(const QPaintDevice* dev) {
+    return dev != nullptr &&
+           (dev->devType() == QInternal::Printer || dev->devType() == QInternal::Picture ||
+            dev->devType() == QInternal::UnknownDevice);
+}
+
+void EscribirPreparado(QPainter& p, const QStaticText& st, double alto, QPointF punto, int ancla) {
+    p.drawStaticText(EsquinaTexto(punto, st.size().width(), alto, ancla), st);
 }
 
 }  // namespace
@@ -133,29 +190,54 @@ QPointF EsquinaTexto(QPointF punto, double w, double h, int ancla) {
 }
 
 void EscribirTexto(QPainter& p, const QString& texto, QPointF punto, int ancla) {
-    // A printer or PDF page measures and lays out text at its own resolution.
     const QPaintDevice* dev = p.device();
-    const bool papel = dev != nullptr && (dev->devType() == QInternal::Printer ||
-                                          dev->devType() == QInternal::Picture ||
-                                          dev->devType() == QInternal::UnknownDevice);
-    const QStaticText* st = nullptr;
-    double w = 0.0;
-    double h = 0.0;
-    if (papel) {
+    if (EsPapel(dev)) {
         const QFontMetricsF fm(p.font(), dev);
-        w = fm.horizontalAdvance(texto);
-        h = fm.height();
-    } else {
-        st = &TextoPreparado(texto, p.font());
-        w = st->size().width();
-        h = QFontMetricsF(p.font()).height();
+        const QPointF esquina =
+            EsquinaTexto(punto, fm.horizontalAdvance(texto), fm.height(), ancla);
+        p.drawText(esquina + QPointF(0.0, fm.ascent()), texto);
+        return;
     }
-    const QPointF esquina = EsquinaTexto(punto, w, h, ancla);
-    if (papel) {
-        p.drawText(esquina + QPointF(0.0, QFontMetricsF(p.font(), dev).ascent()), texto);
-    } else {
-        p.drawStaticText(esquina, *st);
+    TextosPreparados& t = Preparados(p.font());
+    EscribirPreparado(p, TextoPreparado(t, texto), t.alto, punto, ancla);
+}
+
+QString TextoEtiqueta(FormaEtiqueta forma, double a, double b) {
+    switch (forma) {
+    case FormaEtiqueta::Coordenadas:
+        return QStringLiteral("(") + FormatoNumero(a) + QLatin1Char(',') + FormatoNumero(b) +
+               QLatin1Char(')');
+    case FormaEtiqueta::CoordenadasBlanco:
+        return QStringLiteral(" (") + FormatoNumero(a) + QLatin1Char(',') + FormatoNumero(b) +
+               QLatin1Char(')');
+    case FormaEtiqueta::Toneladas:
+        return FormatoGeneral(a) + QStringLiteral("[Ton]");
+    case FormaEtiqueta::CargaRepartida:
+        return FormatoGeneral(a) + QStringLiteral("[Ton/m] x ") + FormatoGeneral(b) +
+               QStringLiteral(" [m]");
+    case FormaEtiqueta::Cota:
+        return QStringLiteral("Y = ") + FormatoNumero(a) + QStringLiteral(" [m]");
     }
+    return {};
+}
+
+void EscribirEtiqueta(QPainter& p, FormaEtiqueta forma, double a, double b, QPointF punto,
+                      int ancla) {
+    if (EsPapel(p.device())) {
+        EscribirTexto(p, TextoEtiqueta(forma, a, b), punto, ancla);
+        return;
+    }
+    TextosPreparados& t = Preparados(p.font());
+    if (t.porNumeros.size() > kMaxTextosPreparados) {
+        t.porNumeros.clear();
+    }
+    const ClaveEtiqueta clave{forma, std::bit_cast<std::uint64_t>(a),
+                              std::bit_cast<std::uint64_t>(b)};
+    auto it = t.porNumeros.find(clave);
+    if (it == t.porNumeros.end()) {
+        it = t.porNumeros.insert(clave, Preparar(TextoEtiqueta(forma, a, b), t.fuente));
+    }
+    EscribirPreparado(p, *it, t.alto, punto, ancla);
 }
 
 }  // namespace talud::gui

@@ -7,6 +7,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <cstdint>
+
 #include "model/estudio.h"
 
 class QPainter;
@@ -72,6 +74,21 @@ Punto MundoAjustado(const Vista& vista, QPointF px, float pasoX, float pasoY);
 // (0 centre; 1 begins at x; 2 ends at x; 3 above y; 4 below y; 5 begins, above; 6 begins, below;
 // 7 ends, above; 8 ends, below). Any other anchor writes at the point as the text's top left.
 void EscribirTexto(QPainter& p, const QString& texto, QPointF punto, int ancla);
+
+// The labels made of numbers, which a drawing at full capacity writes by the thousand.
+enum class FormaEtiqueta : std::uint8_t {
+    Coordenadas,        // "(a,b)", each in "0.00"
+    CoordenadasBlanco,  // " (a,b)"
+    Toneladas,          // a in the general form, then "[Ton]"
+    CargaRepartida,     // "a[Ton/m] x b [m]", both in the general form
+    Cota,               // "Y = a [m]", a in "0.00"
+};
+QString TextoEtiqueta(FormaEtiqueta forma, double a, double b = 0.0);
+
+// EscribirTexto of TextoEtiqueta(forma, a, b). On the screen the laid-out label is kept by its
+// form and numbers, so that a redraw formats and lays out only the labels it has not met yet.
+void EscribirEtiqueta(QPainter& p, FormaEtiqueta forma, double a, double b, QPointF punto,
+                      int ancla);
 
 // The top-left corner of a w x h text box placed at `punto` by one of EscribirTexto's anchors.
 QPointF EsquinaTexto(QPointF punto, double w, double h, int ancla);

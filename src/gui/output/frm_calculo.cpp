@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "dialogs/campo_numero.h"
 #include "output/imprimir_grilla.h"
@@ -39,6 +40,28 @@
 namespace talud::gui {
 
 namespace {
+
+// The grid's column widths and row height [twips] as the window measures them in its font: each
+// column as wide as its widest text with a blank on each side (notes across a row aside).
+// Returns the widths in pixels.
+std::vector<int> MedirComoVentana(Grilla& g, const QFontMetrics& fm) {
+    const double tpp = TwipsPorPixel();
+    std::vector<int> pixeles(static_cast<std::size_t>(g.columnas()), 0);
+    g.anchos.assign(pixeles.size(), 0);
+    for (int col = 0; col < g.columnas(); ++col) {
+        int ancho = 0;
+        for (int r = 0; r < g.filas(); ++r) {
+            if (!g.esNota(r)) {
+                ancho = std::max(ancho, fm.horizontalAdvance(QLatin1Char(' ') + Q(g.celda(r, col)) +
+                                                             QLatin1Char(' ')));
+            }
+        }
+        pixeles[static_cast<std::size_t>(col)] = ancho;
+        g.anchos[static_cast<std::size_t>(col)] = static_cast<int>(ancho * tpp + 0.5);
+    }
+    g.altoFila = static_cast<int>((fm.height() + 3) * tpp + 0.5);
+    return pixeles;
+}
 
 // The last grid-export path of this run.
 QString& ultimaRutaExportacion() {
@@ -308,22 +331,17 @@ FrmCalculo::FrmCalculo(const TablaCalculo& t, ContextoCalculo c, Avisos& avisos,
     const QFontMetrics fm(fuente);
     const int margen = 2 * (m_tabla->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_tabla) + 1);
     const double tpp = TwipsPorPixel();
-    m_grilla.anchos.assign(static_cast<std::size_t>(m_grilla.columnas()), 0);
+    const std::vector<int> anchos = MedirComoVentana(m_grilla, fm);
     for (int col = 0; col < m_grilla.columnas(); ++col) {
-        int ancho = 0;
-        for (int r = 0; r < m_grilla.filas(); ++r) {
-            ancho = std::max(ancho, fm.horizontalAdvance(QLatin1Char(' ') +
-                                                         Q(m_grilla.celda(r, col)) +
-                                                         QLatin1Char(' ')));
-        }
-        m_tabla->setColumnWidth(col, ancho + margen);
-        m_grilla.anchos[static_cast<std::size_t>(col)] = static_cast<int>(ancho * tpp + 0.5);
+        m_tabla->setColumnWidth(col, anchos[static_cast<std::size_t>(col)] + margen);
     }
-    const int altoFila = fm.height() + 3;
     for (int r = 0; r < m_grilla.filas(); ++r) {
-        m_tabla->setRowHeight(r, altoFila);
+        m_tabla->setRowHeight(r, fm.height() + 3);
     }
-    m_grilla.altoFila = static_cast<int>(altoFila * tpp + 0.5);
+    if (m_c.tablaImpresa) {
+        m_grillaImpresa = GrillaDeTabla(*m_c.tablaImpresa, m_c.prog);
+        MedirComoVentana(*m_grillaImpresa, fm);
+    }
 
     m_formula = new QLabel(this);
     m_formula->setObjectName(QStringLiteral("picFormula"));
@@ -535,15 +553,16 @@ void FrmCalculo::Imprimir() {
             }
         }
     }
+    const Grilla& g = m_grillaImpresa ? *m_grillaImpresa : m_grilla;
     ParametrosGrilla par = m_c.parametros;
     par.primeraFila = 0;
-    par.ultimaFila = m_grilla.filas() - 1;
+    par.ultimaFila = g.filas() - 1;
     par.primeraColumna = 0;
-    par.ultimaColumna = m_grilla.columnas() - 1;
+    par.ultimaColumna = g.columnas() - 1;
     BloqueTitulo titulo{m_c.fuenteTitulo, m_c.titulo};
     // A PDF file goes through the file writer; a printer's job is checked after it ends.
     const std::string motivo = ImprimirConSalida(
-        *impresora, [&](QPrinter& p) { return ImprimirGrilla(p, m_grilla, par, &titulo); });
+        *impresora, [&](QPrinter& p) { return ImprimirGrilla(p, g, par, &titulo); });
     if (!motivo.empty()) {
         m_avisos.informar(Tx(m_c.ingles, "No se pudo imprimir en ", "Could not print to ") +
                               (impresora->outputFileName().isEmpty() ? impresora->printerName()

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 #include "analysis/tabla.h"
 #include "output/grilla.h"
@@ -33,6 +34,9 @@ struct ContextoCalculo {
     QPrinter* impresora = nullptr;              // null: the default printer, or a print dialog
     QString rutaInicialExportacion;             // proposed when nothing was exported yet
     std::function<void(const QString&)> abrir;  // opens a written workbook; null: the desktop
+    // What the print button prints when it is not the table shown: janbu's printed form of a
+    // long run, which keeps only its first and last passes.
+    std::optional<TablaCalculo> tablaImpresa;
 };
 
 // The picture of the simplified Bishop equation with its resisting term marked [1], drawn by
@@ -59,7 +63,8 @@ public:
     [[nodiscard]] QLabel* imgTool(int i) const { return m_herr[i]; }
     [[nodiscard]] ContextoCalculo& contexto() { return m_c; }
 
-    // Ctrl+P: asks, prints the whole table and ends the job. Ctrl+X: exports. Ctrl+C: copies.
+    // Ctrl+P: asks, prints the whole table (or the printed form of the context) and ends the
+    // job. Ctrl+X: exports. Ctrl+C: copies.
     void Imprimir();
     void Exportar();
     void Copiar();
@@ -79,6 +84,7 @@ private:
     ContextoCalculo m_c;
     Avisos& m_avisos;
     Grilla m_grilla;
+    std::optional<Grilla> m_grillaImpresa;  // the printed form, when it is not the grid shown
     QTableWidget* m_tabla = nullptr;
     QLabel* m_formula = nullptr;
     QLabel* m_tips = nullptr;

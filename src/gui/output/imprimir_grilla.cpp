@@ -34,6 +34,9 @@ void MedirGrilla(Grilla& g, const QFont& fuente) {
     for (int c = 0; c < nc; ++c) {
         double ancho = 0.0;
         for (int f = 0; f < g.filas(); ++f) {
+            if (g.esNota(f)) {
+                continue;
+            }
             const bool fija = f < g.filasFijas || c < g.columnasFijas;
             const QString t = QLatin1Char(' ') + Q(g.celda(f, c)) + QLatin1Char(' ');
             ancho = std::max(ancho, (fija ? fmn : fm).horizontalAdvance(t));
@@ -157,6 +160,22 @@ FinImpresion ImprimirGrilla(QPainter& p, QPrinter& impresora, const Grilla& g,
         for (int r = r0; r <= r1; ++r) {
             p.setPen(QPen(Qt::black, r == FR ? 3 * pixel : pixel));
             p.drawLine(QPointF(e.d(x0), e.d(y)), QPointF(e.d(x1), e.d(y)));
+            if (g.esNota(r)) {
+                // A note across the row, over the column rules, from the left edge of the band
+                // that holds the first column.
+                p.fillRect(QRectF(e.d(x0), e.d(y) + pixel, e.d(x1 - x0), e.d(h) - pixel),
+                           Qt::white);
+                if (c0 == 0) {
+                    p.setFont(fuenteCelda);
+                    p.setPen(QPen(Qt::black, pixel));
+                    const QFontMetricsF fm(fuenteCelda, &impresora);
+                    const double top = e.d(y) + (e.d(h) - fm.height()) / 2.0;
+                    const double izq = e.d(x0) + fm.horizontalAdvance(QLatin1Char(' '));
+                    p.drawText(QPointF(izq, top + fm.ascent()), Q(g.celda(r, 0)));
+                }
+                y += h;
+                continue;
+            }
             double xc = x0;
             for (int c = c0; c <= c1; ++c) {
                 const bool fija = r < FR || c < FC;

@@ -34,7 +34,8 @@ bool TablaActual(Estudio& e, const OpcionesTablasSF& op, TablaCalculo& tabla) {
         if (!r.convergido()) {
             return false;
         }
-        tabla = TablaJanbu(r, op.ingles);
+        // On paper a long run keeps its first and last passes.
+        tabla = TablaJanbu(r, op.ingles, FormaTabla::Impresa);
     }
     return true;
 }

@@ -29,8 +29,9 @@ struct OpcionesTablasSF {
     ParametrosGrilla parametros;  // margins and fonts; the ranges are set per table
 };
 
-// The calculation table of the current circle (`bishop`) or polyline (`janbu`) in table mode;
-// false when the run does not give one (a check fails, it does not converge).
+// The printed calculation table of the current circle (`bishop`) or polyline (`janbu`, its
+// printed form: a long run keeps its first and last passes) in table mode; false when the run
+// does not give one (a check fails, it does not converge).
 bool TablaActual(Estudio& e, const OpcionesTablasSF& op, TablaCalculo& tabla);
 
 // Prints the tables of the saved surfaces `elegidas` (1-based: circles in `bishop`, polylines in

@@ -72,6 +72,7 @@ void VentanaPrincipal::MostrarTablaCalculo() {
     m_lienzo->setCalculando(true);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     talud::TablaCalculo tabla;
+    std::optional<talud::TablaCalculo> tablaImpresa;
     Estado estado = Estado::FaltanDatos;
     Mensaje mensaje = Mensaje::Ninguno;
     std::string nombre;
@@ -107,6 +108,11 @@ void VentanaPrincipal::MostrarTablaCalculo() {
         mostrar = r.convergido();
         if (mostrar) {
             tabla = TablaJanbu(r, m_ingles);
+            // The window keeps every pass; its printout keeps the first and last of a long run.
+            TablaCalculo impresa = TablaJanbu(r, m_ingles, FormaTabla::Impresa);
+            if (impresa.celdas != tabla.celdas) {
+                tablaImpresa = std::move(impresa);
+            }
         }
     }
     QGuiApplication::restoreOverrideCursor();
@@ -139,6 +145,7 @@ void VentanaPrincipal::MostrarTablaCalculo() {
     c.parametros.margenSuperior = CentimetrosATwips(m_pref.margenes[2]);
     c.parametros.margenInferior = CentimetrosATwips(m_pref.margenes[3]);
     c.rutaInicialExportacion = m_rutaEstudio;
+    c.tablaImpresa = std::move(tablaImpresa);
     FrmCalculo f(tabla, c, *m_avisos, this);
     f.exec();
     m_lienzo->DibujarSeleccion();
