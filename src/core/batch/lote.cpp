@@ -23,6 +23,7 @@
 #include "analysis/tabla.h"
 #include "geometry/geometria.h"
 #include "model/archivo.h"
+#include "model/complemento.h"
 #include "output/dxf.h"
 #include "output/grilla.h"
 
@@ -679,6 +680,12 @@ bool LeerArgumentosLote(const std::vector<std::string>& args, OpcionesLote& op, 
         if (a == "--batch") {
             continue;
         }
+        if (LeerArgumentoProbabilistico(args, i, op.probabilistico, error)) {
+            if (!error.empty()) {
+                return false;
+            }
+            continue;
+        }
         if (a == "--json") {
             op.json = true;
         } else if (a == "--slices") {
@@ -817,7 +824,7 @@ bool LeerArgumentosLote(const std::vector<std::string>& args, OpcionesLote& op, 
         error = "--methods cannot be combined with --table, --slices or --export-table";
         return false;
     }
-    return true;
+    return ValidarArgumentosProbabilistico(op, error);
 }
 
 void EscribirResumen(std::ostream& out, const Estudio& e, const std::string& version) {
@@ -911,7 +918,9 @@ int ejecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
                " [--method " << claves << " | --methods all] [--time-limit S]\n"
             << "       " << programa << " --batch STUDY.KSL --search"
             << (prog == Programa::Bishop ? " [--grid X0,Y0,X1,Y1,NX,NY]" : " [--method janbu|spencer|mp]")
-            << " [--json] [--epsilon E] [--save OUT.KSL] [--picture OUT.png [--size WxH]] [--lang en|es] [--time-limit S]\n";
+            << " [--json] [--epsilon E] [--save OUT.KSL] [--picture OUT.png [--size WxH]] [--lang en|es] [--time-limit S]\n"
+            << "       " << programa << " --batch STUDY.KSL --probabilistic [--surface current|N | --search]"
+               " [--samples N] [--seed S] [--lhs] [--vary SOIL:PROP:DIST:SD[:MIN:MAX] ...] [--json] [--picture OUT.png]\n";
         return 2;
     };
     if (!LeerArgumentosLote(args, op, error)) {
@@ -941,6 +950,14 @@ int ejecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
     if (!leido.ok) {
         err << programa << ": " << op.archivo << ": " << leido.mensaje << "\n";
         return 1;
+    }
+    // The companion file's data travel with the study (into --save) and feed --probabilistic.
+    if (const ResultadoArchivo c = LeerComplemento(op.archivo, e.aleatorias, op.ingles);
+        !c.ok && !op.probabilistico.activo) {
+        err << programa << ": warning: " << c.mensaje << "\n";
+    }
+    if (op.probabilistico.activo) {
+        return EjecutarProbabilisticoLote(e, prog, op, out, err, imagen);
     }
     if (op.buscar) {
         return buscarLote(e, prog, op, out, err, imagen, metodo);
