@@ -503,13 +503,15 @@ ResultadoProbabilistico AnalisisProbabilistico(const Estudio& e, Programa prog, 
     r.muestreo = d.muestreo;
     r.semilla = d.semilla;
     r.muestras = d.muestras;
-    r.error = ValidarAleatorias(e, d);
+    r.error = ValidarAleatorias(e, d, op.ingles);
     if (r.error.empty() && !d.buscar && op.superficie > 0) {
         const std::size_t guardadas = prog == Programa::Bishop ? e.circulosGuardados.size()
                                                                : e.superficies.size() - 1;
         if (static_cast<std::size_t>(op.superficie) > guardadas) {
-            r.error = "Surface " + std::to_string(op.superficie) + " does not exist (the study has " +
-                      std::to_string(guardadas) + " saved)";
+            r.error = op.ingles ? "Surface " + std::to_string(op.superficie) + " does not exist (the study has " +
+                                      std::to_string(guardadas) + " saved)"
+                                : "La superficie " + std::to_string(op.superficie) +
+                                      " no existe (el estudio tiene " + std::to_string(guardadas) + " grabadas)";
         }
     }
     if (!r.error.empty()) {

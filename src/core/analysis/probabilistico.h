@@ -20,6 +20,7 @@ struct OpcionesProbabilistico {
     double epsilon = 0.01;  // closing tolerance of every analysis
     int hilos = 0;          // worker threads; 0 = every core
     int superficie = 0;     // 0: the current surface; N: saved circle (bishop) or surface (janbu) N
+    bool ingles = false;    // the language of `error`
     OpcionesBusqueda busqueda;  // the search of every sample when the study's data ask for one
     // Called now and then from the calling thread with the samples done and planned; returning
     // false stops the run, whose statistics then cover the samples computed.

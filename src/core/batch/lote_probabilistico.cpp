@@ -380,6 +380,7 @@ int EjecutarProbabilisticoLote(Estudio& e, Programa prog, const OpcionesLote& op
     }
     OpcionesProbabilistico opp;
     opp.epsilon = op.epsilon;
+    opp.ingles = true;  // batch mode's messages are in English
     if (!op.probabilistico.superficie.empty() && op.probabilistico.superficie != "current") {
         leerEntero(op.probabilistico.superficie, opp.superficie);
     }

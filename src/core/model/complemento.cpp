@@ -112,6 +112,12 @@ bool LeerComplementoDeTexto(std::string_view texto, const std::string& nombre, D
         if (linea.find('\0') != std::string::npos) {
             return fallo("el archivo no es de texto", "the file is not text");
         }
+        if (const std::size_t h = linea.find('#'); h != std::string::npos) {
+            linea.erase(h);  // a comment, whole line or after the values
+        }
+        while (!linea.empty() && (linea.back() == ' ' || linea.back() == '\t')) {
+            linea.pop_back();
+        }
         if (!cabecera) {
             if (linea.rfind("TALUD-COMPLEMENTO ", 0) == 0 && linea != kCabeceraComplemento) {
                 return fallo("versión desconocida del archivo complementario (se esperaba \"" +
@@ -127,7 +133,7 @@ bool LeerComplementoDeTexto(std::string_view texto, const std::string& nombre, D
             continue;
         }
         const std::vector<std::string> c = campos(linea);
-        if (c.empty() || c[0][0] == '#') {
+        if (c.empty()) {
             continue;
         }
         const std::string& k = c[0];

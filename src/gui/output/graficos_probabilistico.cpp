@@ -1,11 +1,13 @@
 // Painting the plots of a probabilistic analysis.
 #include "output/graficos_probabilistico.h"
 
+#include <QFontMetricsF>
 #include <QPainterPath>
 #include <QStringList>
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "geometry/geometria.h"

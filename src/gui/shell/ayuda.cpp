@@ -45,6 +45,7 @@ const std::map<int, const char*>& Paginas() {
         {contexto::kAjuste, "ajuste_coordenadas.html"},
         {contexto::kBusqueda, "busqueda.html"},
         {contexto::kMetodos, "metodos.html"},
+        {contexto::kProbabilistico, "probabilistico.html"},
     };
     return paginas;
 }
@@ -80,6 +81,8 @@ const std::map<QString, int>& ContextosPorNombre() {
         {QStringLiteral("Bienvenida"), contexto::kContenido},
         {QStringLiteral("Embalse"), contexto::kPrincipal},
         {QStringLiteral("DialogoBusqueda"), contexto::kBusqueda},
+        {QStringLiteral("FrmProbabilistico"), contexto::kProbabilistico},
+        {QStringLiteral("frmProbabilistico"), contexto::kProbabilistico},
     };
     return m;
 }

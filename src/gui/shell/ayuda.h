@@ -36,6 +36,7 @@ inline constexpr int kComandos = 29;
 inline constexpr int kAjuste = 30;
 inline constexpr int kBusqueda = 40;  // critical-surface search
 inline constexpr int kMetodos = 41;   // the method of the factor of safety
+inline constexpr int kProbabilistico = 45;  // probabilistic analysis
 }  // namespace contexto
 
 // Every help context number that has a page.

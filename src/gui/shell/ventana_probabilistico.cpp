@@ -79,6 +79,7 @@ void VentanaPrincipal::Probabilistico() {
     }
     OpcionesProbabilistico op;
     op.epsilon = m_pref.epsilon;
+    op.ingles = m_ingles;
     op.busqueda.epsilon = m_pref.epsilon;
     m_calculando = true;
     ResultadoProbabilistico r = ejecutar(m_estudio, m_prog, op, m_ingles, this);

@@ -112,7 +112,7 @@ TEST(Probabilistico, FactorLinearInCohesionMatchesTheClosedForm) {
         const double z = 1.6448536269514722;
         const double cBajo = caso.d == Distribucion::Normal ? c - z * sdC
                                                             : std::exp(std::log(c) - 0.5 * std::log(1.04) - z * std::sqrt(std::log(1.04)));
-        EXPECT_NEAR(r.sensibilidad[0].bajo, cBajo, 1e-6 * c);
+        EXPECT_NEAR(r.sensibilidad[0].bajo, cBajo, 1e-5 * c);  // the bound c >= 0 lies 5 sd away
         EXPECT_NEAR(r.sensibilidad[0].Fbajo, K * cBajo, 1e-5);
     }
 }
@@ -150,14 +150,14 @@ TEST(Probabilistico, ZeroDeviationsGiveTheDeterministicFactorInEverySample) {
 // A study whose factor is far from linear: c and phi correlated and truncated, gamma, seismic
 // coefficient and water table random.
 Estudio estudioAleatorio(Muestreo m, int n) {
-    Estudio e = taludSimple(1.0F, 25.0F);
+    Estudio e = taludSimple(0.5F, 22.0F);  // F = 1.3 at the means
     e.nivelFreatico.p = {{0, -1}, {40, 6}};
-    VariableAleatoria c = variable(0, Propiedad::Cohesion, Distribucion::Lognormal, 0.4);
+    VariableAleatoria c = variable(0, Propiedad::Cohesion, Distribucion::Lognormal, 0.2);
     c.conMaximo = true;
-    c.maximo = 1.6;
+    c.maximo = 1.0;
     VariableAleatoria phi = variable(0, Propiedad::AnguloFriccion, Distribucion::Normal, 4);
     phi.conMinimo = true;
-    phi.minimo = 20;
+    phi.minimo = 12;
     e.aleatorias.variables = {c, phi, variable(0, Propiedad::PesoEspecifico, Distribucion::Normal, 0.1),
                               variable(0, Propiedad::Sismo, Distribucion::Normal, 2),
                               variable(0, Propiedad::NivelFreatico, Distribucion::Normal, 0.5)};
@@ -199,7 +199,7 @@ TEST(Probabilistico, SameSamplesWhateverTheThreads) {
 // deviation below its mean has mean m + s pdf(a) / (1 - Phi(a)), a = -0.5, and F = K c follows it.
 TEST(Probabilistico, TruncationGivesTheTruncatedMean) {
     const double K = factorBishop(taludSimple(1.0F, 0.0F));
-    const double m = 1.2 / K;
+    const double m = static_cast<float>(1.2 / K);  // the mean as the study holds it
     const double s = 0.25 * m;
     Estudio e = taludSimple(static_cast<float>(m), 0.0F);
     VariableAleatoria c = variable(0, Propiedad::Cohesion, Distribucion::Normal, s);
@@ -300,8 +300,8 @@ TEST(Probabilistico, InvalidRandomInputIsRefusedNamingIt) {
     cota.conMinimo = true;
     cota.minimo = 5;  // 40 sd above the mean
     const Caso casos[] = {
-        {"soil", variable(3, Propiedad::Cohesion, Distribucion::Normal, 1), "Soil 3 does not exist"},
-        {"sd", variable(0, Propiedad::AnguloFriccion, Distribucion::Normal, -1), "standard deviation of phi"},
+        {"soil", variable(3, Propiedad::Cohesion, Distribucion::Normal, 1), "Soil 3 does not exist (the study has soils 0 to 1)"},
+        {"sd", variable(0, Propiedad::AnguloFriccion, Distribucion::Normal, -1), "standard deviation of phi (Superficie) is negative"},
         {"lognormal", variable(0, Propiedad::NivelFreatico, Distribucion::Lognormal, 1), "positive mean: water"},
         {"bounds", cota, "leave almost none"},
     };
@@ -310,7 +310,9 @@ TEST(Probabilistico, InvalidRandomInputIsRefusedNamingIt) {
         Estudio e = taludSimple(1.0F, 30.0F);
         e.agregarInterface("ARCILLA");
         e.aleatorias.variables = {caso.v};
-        const ResultadoProbabilistico r = AnalisisProbabilistico(e, Programa::Bishop, {});
+        OpcionesProbabilistico op;
+        op.ingles = true;
+        const ResultadoProbabilistico r = AnalisisProbabilistico(e, Programa::Bishop, op);
         EXPECT_EQ(r.estado, Estado::FaltanDatos);
         EXPECT_NE(r.error.find(caso.texto), std::string::npos) << r.error;
         EXPECT_TRUE(r.factores.empty());

@@ -77,7 +77,7 @@ TEST(Complemento, EveryFieldSurvivesTheText) {
     // Windows line ends, comments and blank lines are accepted too.
     std::string crlf;
     for (const char ch : t) {
-        crlf += ch == '\n' ? std::string("\r\n\r\n# note\r\n") : std::string(1, ch);
+        crlf += ch == '\n' ? std::string(" # a note\r\n\r\n# note\r\n") : std::string(1, ch);
     }
     ASSERT_TRUE(LeerComplementoDeTexto(crlf, "x.KSA", leido, error)) << error;
     EXPECT_EQ(leido, d);
