@@ -3,6 +3,7 @@
 // file through save, "Guardar como", reopening and undo, and a damaged companion file.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -40,14 +41,18 @@ QByteArray leer(const QString& ruta) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Pixels of a picture that are not white, and those that are clearly red (the F = 1 line).
-void contar(const QImage& img, int& tinta, int& rojos) {
+// Pixels of a picture that are not white, those that are clearly red (the F = 1 line, the
+// critical circles) and those of a colour given (the bars of the sensitivity).
+void contar(const QImage& img, int& tinta, int& rojos, QColor color = QColor(220, 120, 100), int* deColor = nullptr) {
     tinta = rojos = 0;
     for (int y = 0; y < img.height(); y += 2) {
         for (int x = 0; x < img.width(); x += 2) {
             const QColor c = img.pixelColor(x, y);
             tinta += c != QColor(Qt::white) ? 1 : 0;
-            rojos += c.red() > 150 && c.green() < 60 && c.blue() < 60 ? 1 : 0;
+            rojos += c.red() > c.green() + 60 && c.red() > c.blue() + 60 ? 1 : 0;
+            if (deColor != nullptr && c == color) {
+                ++*deColor;
+            }
         }
     }
 }
@@ -268,10 +273,13 @@ class ProbabilisticoTest : public QObject {
         for (int g = 0; g < 4; ++g) {
             const QImage img = ImagenProbabilistico(g == 3 ? b : e, g == 3 ? rb : r, g, QSize(1000, 650), false);
             QVERIFY(img.save(dir + QStringLiteral("/%1.png").arg(QLatin1String(nombres[g])), "PNG"));
-            int tinta = 0, rojos = 0;
-            contar(img, tinta, rojos);
+            int tinta = 0, rojos = 0, barras = 0;
+            contar(img, tinta, rojos, QColor(220, 120, 100), &barras);
             QVERIFY2(tinta > 3000, nombres[g]);
-            if (g < 3) {
+            if (g == 2) {
+                // Four bars each way from the deterministic factor; F = 1 lies outside their range.
+                QVERIFY2(barras > 2000, qPrintable(QString::number(barras)));
+            } else if (g < 2) {
                 QVERIFY2(rojos > 40, qPrintable(QStringLiteral("%1: %2 red").arg(QLatin1String(nombres[g])).arg(rojos)));
             } else {
                 QVERIFY2(rojos > 100, "the critical circles");

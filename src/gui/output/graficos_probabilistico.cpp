@@ -44,7 +44,7 @@ double paso(double rango, int n) {
 }
 
 Marco ejes(QPainter& p, const QRectF& area, double x0, double x1, double y0, double y1, const QString& titulo,
-           const QString& rotuloX, const QString& rotuloY, bool ticksY = true) {
+           const QString& rotuloX, const QString& rotuloY, bool ticksY = true, bool igualEscala = false) {
     Marco m;
     const QFontMetricsF fm(p.font());
     const double h = fm.height();
@@ -53,6 +53,16 @@ Marco ejes(QPainter& p, const QRectF& area, double x0, double x1, double y0, dou
     m.x1 = x1 > x0 ? x1 : x0 + 1;
     m.y0 = y0;
     m.y1 = y1 > y0 ? y1 : y0 + 1;
+    if (igualEscala) {
+        // One metre the same length both ways: the ranges grow about their centres to fill the box.
+        const double escala = std::min(m.caja.width() / (m.x1 - m.x0), m.caja.height() / (m.y1 - m.y0));
+        const double cx = 0.5 * (m.x0 + m.x1), cy = 0.5 * (m.y0 + m.y1);
+        const double ax = 0.5 * m.caja.width() / escala, ay = 0.5 * m.caja.height() / escala;
+        m.x0 = cx - ax;
+        m.x1 = cx + ax;
+        m.y0 = cy - ay;
+        m.y1 = cy + ay;
+    }
     p.save();
     p.setPen(QPen(Qt::black, 0));
     p.drawText(QRectF(area.left(), area.top(), area.width(), 1.6 * h), Qt::AlignCenter, titulo);
@@ -307,7 +317,10 @@ void PintarSensibilidad(QPainter& p, const QRectF& area, const Estudio& e, const
         etiqueta = std::max(etiqueta, fm.horizontalAdvance(Q(RotuloVariable(e, vars[i]))));
     }
     const QRectF dentro = area.adjusted(etiqueta + 8, 0, 0, 0);
-    const Marco m = ejes(p, dentro, x0 - margen, x1 + margen, 0, static_cast<double>(k),
+    // Room above the bars for the legend: two lines of text.
+    const double altoGrafico = std::max(1.0, dentro.height() - 5 * fm.height());
+    const double libre = 2.6 * fm.height() / altoGrafico * static_cast<double>(k);
+    const Marco m = ejes(p, dentro, x0 - margen, x1 + margen, 0, static_cast<double>(k) + libre,
                          Tx(ingles, "Sensibilidad: F con cada variable en sus fractiles 5 % y 95 %",
                             "Sensitivity: F with each variable at its 5 % and 95 % fractiles"),
                          Tx(ingles, "Factor de seguridad F", "Factor of safety F"), QString(), false);
@@ -360,6 +373,10 @@ void PintarSuperficies(QPainter& p, const QRectF& area, const Estudio& e, const 
         }
     };
     abarcar(e.superficie);
+    for (const InterfaceSuelo& it : e.interfaces) {
+        abarcar(it.linea);
+    }
+    abarcar(e.nivelFreatico);
     // The arcs of the circles between their ground crossings.
     std::vector<std::vector<QPointF>> curvas;
     if (!r.circulos.empty()) {
@@ -395,14 +412,10 @@ void PintarSuperficies(QPainter& p, const QRectF& area, const Estudio& e, const 
         }
         curvas.push_back(std::move(l));
     }
-    const double ex = x1 - x0, ey = y1 - y0;
-    // The same scale on both axes.
-    Marco m = ejes(p, area, x0, x1, y0 - 0.05 * ey, y1 + 0.05 * ey,
-                   Tx(ingles, "Superficies críticas de las muestras", "Critical surfaces of the samples"),
-                   QStringLiteral("x [m]"), QStringLiteral("y [m]"));
-    const double escala = std::min(m.caja.width() / ex, m.caja.height() / (1.1 * ey));
-    m.x1 = m.x0 + m.caja.width() / escala;
-    m.y1 = m.y0 + m.caja.height() / escala;
+    const double ey = y1 - y0;
+    const Marco m = ejes(p, area, x0, x1, y0 - 0.05 * ey, y1 + 0.05 * ey,
+                         Tx(ingles, "Superficies críticas de las muestras", "Critical surfaces of the samples"),
+                         QStringLiteral("x [m]"), QStringLiteral("y [m]"), true, true);
     p.save();
     p.setClipRect(m.caja);
     p.setRenderHint(QPainter::Antialiasing);
@@ -417,7 +430,7 @@ void PintarSuperficies(QPainter& p, const QRectF& area, const Estudio& e, const 
         trazo(it.linea, QPen(QColor(120, 90, 40), 1));
     }
     trazo(e.nivelFreatico, QPen(QColor(0, 90, 220), 1, Qt::DashLine));
-    p.setPen(QPen(QColor(200, 0, 0, 50), 1));
+    p.setPen(QPen(QColor(220, 0, 0, 110), 1.5));
     for (const auto& c : curvas) {
         for (std::size_t j = 0; j + 1 < c.size(); ++j) {
             p.drawLine(m.a(c[j].x(), c[j].y()), m.a(c[j + 1].x(), c[j + 1].y()));
