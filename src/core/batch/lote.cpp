@@ -952,8 +952,13 @@ int ejecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
         return 1;
     }
     // The companion file's data travel with the study (into --save) and feed --probabilistic.
-    if (const ResultadoArchivo c = LeerComplemento(op.archivo, e.aleatorias, op.ingles);
-        !c.ok && !op.probabilistico.activo) {
+    if (ResultadoArchivo c = LeerComplemento(op.archivo, e.aleatorias, op.ingles); !c.ok) {
+        std::replace(c.mensaje.begin(), c.mensaje.end(), '\n', ' ');
+        // The analysis that needs the file stops; any other command goes on without it.
+        if (op.probabilistico.activo && op.probabilistico.variar.empty()) {
+            err << programa << ": " << c.mensaje << "\n";
+            return 1;
+        }
         err << programa << ": warning: " << c.mensaje << "\n";
     }
     if (op.probabilistico.activo) {
