@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -284,6 +286,29 @@ class ProbabilisticoTest : public QObject {
             } else {
                 QVERIFY2(rojos > 100, "the critical circles");
             }
+        }
+        // "Imprimir": the figures on the first page, one plot on each of the next, read back from
+        // the PDF file.
+        {
+            AvisosGuion avisos;
+            FrmResultadoProbabilistico ventana(b, rb, false, avisos);
+            QPrinter impresora(QPrinter::HighResolution);
+            impresora.setOutputFormat(QPrinter::PdfFormat);
+            const QString pdf = m_tmp.filePath(QStringLiteral("probabilistico.pdf"));
+            impresora.setOutputFileName(pdf);
+            QVERIFY(ventana.imprimir(impresora));
+            QProcess info;
+            info.start(QStringLiteral("pdfinfo"), {pdf});
+            QVERIFY(info.waitForFinished(60000));
+            QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+5"))));
+            QProcess texto;
+            texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+            QVERIFY(texto.waitForFinished(60000));
+            const QString t = QString::fromUtf8(texto.readAllStandardOutput());
+            QVERIFY2(t.contains(QStringLiteral("Probabilidad de falla P(F < 1)")), qPrintable(t.left(400)));
+            QVERIFY(t.contains(QStringLiteral("una búsqueda para cada muestra")));
+            QVERIFY(t.contains(QStringLiteral("Histograma del factor de seguridad")));
+            QVERIFY(t.contains(QStringLiteral("Superficies críticas de las muestras")));
         }
         // No factor at all: a message instead of a plot.
         ResultadoProbabilistico vacio = r;
