@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "output/graficos_probabilistico.h"
+#include "output/salida_segura.h"
 #include "shell/avisos.h"
 #include "shell/textos.h"
 
@@ -143,8 +144,14 @@ void FrmResultadoProbabilistico::imprimirConDialogo() {
     if (d.exec() != QDialog::Accepted) {
         return;
     }
-    if (!imprimir(impresora)) {
-        m_avisos.informar(Tx(m_ingles, "No se pudo imprimir.", "Printing failed."), Icono::Advertencia, true);
+    // A PDF file goes through the file writer; a printer's job is checked after it ends.
+    const std::string motivo = ImprimirConSalida(impresora, [this](QPrinter& p) { return imprimir(p); });
+    if (!motivo.empty()) {
+        m_avisos.informar(Tx(m_ingles, "No se pudo imprimir en ", "Could not print to ") +
+                              (impresora.outputFileName().isEmpty() ? impresora.printerName()
+                                                                    : impresora.outputFileName()) +
+                              QStringLiteral(" (") + Q(motivo) + QLatin1Char(')'),
+                          Icono::Advertencia, true);
     }
 }
 
