@@ -156,15 +156,24 @@ int numeroHilos(int pedidos) {
     return h == 0 ? 1 : static_cast<int>(std::min(h, 64U));
 }
 
-// The generator of one sample: its stream depends only on the seed and the sample's index, so
-// that the samples come out the same whichever thread computes them. (std::seed_seq and
-// std::mt19937_64 are specified exactly; std::normal_distribution is not, so the same seed gives
-// the same samples with this toolchain's standard library, not necessarily with another's.)
+// SplitMix64's finaliser: a bijection of 64-bit words that scatters neighbouring inputs.
+std::uint64_t mezclar(std::uint64_t x) {
+    x += 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
+// The generator of one sample: its stream depends only on the seed, the sample's index and the
+// use (`flujo`), so that the samples come out the same whichever thread computes them. For one
+// seed and use, distinct indices give distinct seeds of the engine (every step is a bijection),
+// and seeding std::mt19937_64 from one word costs a fraction of a factor of safety, where a
+// std::seed_seq would cost several. (std::mt19937_64 is specified exactly; the
+// std::normal_distribution of the C++ library is not, so the same seed gives the same samples
+// with this toolchain's standard library, not necessarily with another's.)
 std::mt19937_64 generador(unsigned long long semilla, unsigned long long indice, unsigned long long flujo) {
-    std::seed_seq s{static_cast<std::uint32_t>(semilla), static_cast<std::uint32_t>(semilla >> 32),
-                    static_cast<std::uint32_t>(indice), static_cast<std::uint32_t>(indice >> 32),
-                    static_cast<std::uint32_t>(flujo)};
-    return std::mt19937_64(s);
+    const std::uint64_t base = mezclar(static_cast<std::uint64_t>(semilla) ^ mezclar(flujo));
+    return std::mt19937_64(mezclar(base + static_cast<std::uint64_t>(indice) * 0x9e3779b97f4a7c15ULL));
 }
 
 // The random input prepared for sampling.
