@@ -24,6 +24,7 @@
 #include "batch/lote_dxf.h"
 #include "geometry/geometria.h"
 #include "model/archivo.h"
+#include "model/complemento.h"
 #include "output/dxf.h"
 #include "output/grilla.h"
 
@@ -680,6 +681,12 @@ bool LeerArgumentosLote(const std::vector<std::string>& args, OpcionesLote& op, 
         if (a == "--batch") {
             continue;
         }
+        if (LeerArgumentoProbabilistico(args, i, op.probabilistico, error)) {
+            if (!error.empty()) {
+                return false;
+            }
+            continue;
+        }
         if (a == "--json") {
             op.json = true;
         } else if (a == "--slices") {
@@ -818,7 +825,7 @@ bool LeerArgumentosLote(const std::vector<std::string>& args, OpcionesLote& op, 
         error = "--methods cannot be combined with --table, --slices or --export-table";
         return false;
     }
-    return true;
+    return ValidarArgumentosProbabilistico(op, error);
 }
 
 void EscribirResumen(std::ostream& out, const Estudio& e, const std::string& version) {
@@ -912,7 +919,9 @@ int ejecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
                " [--method " << claves << " | --methods all] [--time-limit S]\n"
             << "       " << programa << " --batch STUDY.KSL --search"
             << (prog == Programa::Bishop ? " [--grid X0,Y0,X1,Y1,NX,NY]" : " [--method janbu|spencer|mp]")
-            << " [--json] [--epsilon E] [--save OUT.KSL] [--picture OUT.png [--size WxH]] [--lang en|es] [--time-limit S]\n";
+            << " [--json] [--epsilon E] [--save OUT.KSL] [--picture OUT.png [--size WxH]] [--lang en|es] [--time-limit S]\n"
+            << "       " << programa << " --batch STUDY.KSL --probabilistic [--surface current|N | --search]"
+               " [--samples N] [--seed S] [--lhs] [--vary SOIL:PROP:DIST:SD[:MIN:MAX] ...] [--json] [--picture OUT.png]\n";
         return 2;
     };
     if (!LeerArgumentosLote(args, op, error)) {
@@ -942,6 +951,19 @@ int ejecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
     if (!leido.ok) {
         err << programa << ": " << op.archivo << ": " << leido.mensaje << "\n";
         return 1;
+    }
+    // The companion file's data travel with the study (into --save) and feed --probabilistic.
+    if (ResultadoArchivo c = LeerComplemento(op.archivo, e.aleatorias, op.ingles); !c.ok) {
+        std::replace(c.mensaje.begin(), c.mensaje.end(), '\n', ' ');
+        // The analysis that needs the file stops; any other command goes on without it.
+        if (op.probabilistico.activo && op.probabilistico.variar.empty()) {
+            err << programa << ": " << c.mensaje << "\n";
+            return 1;
+        }
+        err << programa << ": warning: " << c.mensaje << "\n";
+    }
+    if (op.probabilistico.activo) {
+        return EjecutarProbabilisticoLote(e, prog, op, out, err, imagen);
     }
     if (op.buscar) {
         return buscarLote(e, prog, op, out, err, imagen, metodo);

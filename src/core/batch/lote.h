@@ -10,6 +10,7 @@
 #include "analysis/busqueda.h"
 #include "analysis/mensajes.h"
 #include "analysis/metodos.h"
+#include "batch/lote_probabilistico.h"
 #include "model/estudio.h"
 
 namespace talud {
@@ -38,8 +39,11 @@ struct OpcionesLote {
     std::string metodo;         // --method NAME: bishop|janbu (the program's own), ordinary, spencer, mp
     bool todosMetodos = false;  // --methods all: every method of the program side by side
     double limiteTiempo = 0.0;  // --time-limit S: the run ends (status 1) after S seconds; 0 none
+    OpcionesLoteProbabilistico probabilistico;  // --probabilistic and its options
     // Not an argument: the search's result, set for the picture exporter, which draws its map.
     const ResultadoBusqueda* busqueda = nullptr;
+    // Not an argument: the probabilistic analysis's result, whose histogram the picture draws.
+    const ResultadoProbabilistico* resultadoProbabilistico = nullptr;
 };
 
 // Parses the arguments that follow the program name. Returns false with a message on a usage

@@ -1,6 +1,7 @@
 // The project file (".KSL"): a field-by-field reader of every version and the writer of the
 // current one, Windows-1252 with CR LF on disk and UTF-8 in memory.
 #include "model/archivo.h"
+#include "model/complemento.h"
 #include "model/lectura.h"
 
 #if defined(__unix__)
@@ -840,7 +841,7 @@ bool EscribirArchivoAtomico(const std::string& archivo, const std::string& bytes
 
 ResultadoArchivo GrabarEstudio(const std::string& archivo, const Estudio& e, bool ingles) {
     if (EscribirArchivoAtomico(archivo, TextoEstudio(e))) {
-        return {};
+        return GrabarComplemento(archivo, e.aleatorias, ingles);
     }
     return ResultadoArchivo{false, ingles ? "Could not write file " + archivo
                                           : "No se pudo grabar el archivo " + archivo};

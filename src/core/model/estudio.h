@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "model/aleatorias.h"
+
 namespace talud {
 
 // Capacities of the model's tables.
@@ -160,6 +162,7 @@ struct Estudio {
     ArcoDeFalla arco;
     std::vector<CirculoFalla> circulosGuardados;
     std::vector<SuperficieFalla> superficies{SuperficieFalla{}};  // slot 0 current, 1..10 saved
+    DatosAleatorios aleatorias;  // kept in the companion file (model/complemento.h), not the .KSL
 
     // Empties the study to the defaults of a new one. The name of soil 0 follows the language.
     void Reiniciar(bool ingles = false);

@@ -30,6 +30,7 @@
 #include "analysis/tabla.h"
 #include "canvas/escena.h"
 #include "geometry/geometria.h"
+#include "output/graficos_probabilistico.h"
 #include "output/informe.h"
 #include "output/informe_completo.h"
 #include "output/salida_segura.h"
@@ -233,6 +234,12 @@ ExportadorImagen CrearExportador(const Preferencias& pref) {
     return [pref](Estudio& e, Programa prog, const OpcionesLote& op) -> std::string {
         if (op.ancho <= 0 || op.alto <= 0 || op.ancho > 20000 || op.alto > 20000) {
             return "invalid picture size";
+        }
+        if (op.resultadoProbabilistico != nullptr) {
+            // --probabilistic: the histogram of the factor.
+            const QImage img = ImagenProbabilistico(e, *op.resultadoProbabilistico, 0, QSize(op.ancho, op.alto),
+                                                    op.ingles);
+            return img.isNull() ? "not enough memory for the picture" : EscribirPng(img, op.imagen);
         }
         const MapaFS mapa = op.busqueda != nullptr ? MapaDeBusqueda(*op.busqueda) : MapaFS{};
         const QImage img = ImagenEstudio(e, prog, pref, QSize(op.ancho, op.alto), op.ingles, op.epsilon,

@@ -46,6 +46,7 @@ const std::map<int, const char*>& Paginas() {
         {contexto::kBusqueda, "busqueda.html"},
         {contexto::kMetodos, "metodos.html"},
         {contexto::kImportarDxf, "importar_dxf.html"},
+        {contexto::kProbabilistico, "probabilistico.html"},
     };
     return paginas;
 }
@@ -82,6 +83,8 @@ const std::map<QString, int>& ContextosPorNombre() {
         {QStringLiteral("Embalse"), contexto::kPrincipal},
         {QStringLiteral("DialogoBusqueda"), contexto::kBusqueda},
         {QStringLiteral("ImportarDxf"), contexto::kImportarDxf},
+        {QStringLiteral("FrmProbabilistico"), contexto::kProbabilistico},
+        {QStringLiteral("frmProbabilistico"), contexto::kProbabilistico},
     };
     return m;
 }

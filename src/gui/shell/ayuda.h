@@ -37,6 +37,7 @@ inline constexpr int kAjuste = 30;
 inline constexpr int kBusqueda = 40;  // critical-surface search
 inline constexpr int kMetodos = 41;   // the method of the factor of safety
 inline constexpr int kImportarDxf = 45;  // the import of a DXF drawing
+inline constexpr int kProbabilistico = 46;  // probabilistic analysis
 }  // namespace contexto
 
 // Every help context number that has a page.

@@ -29,6 +29,7 @@
 #include "dialogs/ejes_frm.h"
 #include "geometry/geometria.h"
 #include "model/archivo.h"
+#include "model/complemento.h"
 #include "shell/avisos.h"
 #include "shell/arranque.h"
 #include "shell/ayuda.h"
@@ -299,6 +300,8 @@ void VentanaPrincipal::crearMenus() {
             &QAction::triggered, this, &VentanaPrincipal::MostrarTablaCalculo);
     connect(accion(herr, "mnuBuscarCritica", "&Buscar Superficie Crítica", "&Search Critical Surface"),
             &QAction::triggered, this, &VentanaPrincipal::BuscarSuperficieCritica);
+    connect(accion(herr, "mnuProbabilistico", "Análisis &Probabilístico…", "&Probabilistic Analysis…"),
+            &QAction::triggered, this, &VentanaPrincipal::Probabilistico);
     connect(accion(herr, "mnuCopiarDibujo", "Copiar Dibujo", "Copiar Dibujo"), &QAction::triggered,
             this, &VentanaPrincipal::CopiarDibujo);
 
@@ -575,6 +578,8 @@ bool VentanaPrincipal::Abrir(const QString& rutaDada) {
         m_avisos->informar(Q(r.mensaje), Icono::Advertencia, true);
         return false;
     }
+    // The companion file's random input; a damaged one is told and left aside.
+    const ResultadoArchivo complemento = LeerComplemento(ruta.toStdString(), leido.aleatorias, m_ingles);
     m_estudio = std::move(leido);
     m_estudio.ejes.MarkerRadius = static_cast<float>(1.1 * m_estudio.ejes.XLength / 200.0);
     m_archivo = ruta;
@@ -584,6 +589,9 @@ bool VentanaPrincipal::Abrir(const QString& rutaDada) {
     m_modificado = false;
     m_editor->setRotuloCorto(true);
     despuesDeCargar();
+    if (!complemento.ok) {
+        m_avisos->informar(Q(complemento.mensaje), Icono::Advertencia, true);
+    }
     return true;
 }
 

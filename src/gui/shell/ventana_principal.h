@@ -56,6 +56,7 @@ public:
     // `mnuTablaCalculo` (Ctrl+B): the calculation table of the current failure surface.
     void MostrarTablaCalculo();
     void BuscarSuperficieCritica();
+    void Probabilistico();  // "Análisis Probabilístico..."
     // "&Método": the method of "Factor de Seguridad" and of the calculation table, kept in the
     // settings (ventana_metodo.cpp).
     void ElegirMetodo(Metodo m);
