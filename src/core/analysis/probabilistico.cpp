@@ -117,6 +117,12 @@ void restaurar(Estudio& c, const Estudio& base, const VariableAleatoria& v) {
     c.aceleracionHorizontal = base.aceleracionHorizontal;
 }
 
+// The factor of a converged run with a finite positive value; else no factor.
+template <typename Resultado>
+float FactorDe(const Resultado& r) {
+    return r.convergido() && std::isfinite(r.F) && r.F > 0.0F ? r.F : kSinFactor;
+}
+
 // One analysis of the working copy: the factor when it converged to a positive value, else NaN.
 struct Evaluador {
     Programa prog = Programa::Bishop;
@@ -141,10 +147,9 @@ struct Evaluador {
         }
         if (prog == Programa::Bishop) {
             const ResultadoBishop r = CalcularFSBishop(c, oc);
-            return r.convergido() && std::isfinite(r.F) && r.F > 0.0F ? r.F : kSinFactor;
+            return FactorDe(r);
         }
-        const ResultadoJanbu r = CalcularFSJanbu(c, oc);
-        return r.convergido() && std::isfinite(r.F) && r.F > 0.0F ? r.F : kSinFactor;
+        return FactorDe(CalcularFSJanbu(c, oc));
     }
 };
 
@@ -559,13 +564,13 @@ ResultadoProbabilistico AnalisisProbabilistico(const Estudio& e, Programa prog, 
             r.estadoDeterministico = rb.estado;
             r.mensaje = rb.mensaje;
             r.nombre = rb.nombre;
-            r.deterministico = rb.convergido() && std::isfinite(rb.F) && rb.F > 0.0F ? rb.F : kSinFactor;
+            r.deterministico = FactorDe(rb);
         } else {
             const ResultadoJanbu rj = CalcularFSJanbu(c, ev.oc);
             r.estadoDeterministico = rj.estado;
             r.mensaje = rj.mensaje;
             r.nombre = rj.nombre;
-            r.deterministico = rj.convergido() && std::isfinite(rj.F) && rj.F > 0.0F ? rj.F : kSinFactor;
+            r.deterministico = FactorDe(rj);
         }
         // A study that cannot be analysed at all (no axes, no surface, no properties...) is
         // refused as "Factor de Seguridad" refuses it.

@@ -593,8 +593,6 @@ std::string mensajeNoKastril(const std::string& nombre, bool ingles) {
                   : "El archivo " + base + " no contiene datos de KASTRIL";
 }
 
-// Reads the whole file; false when it cannot be opened or read.
-
 // Writing: every line ends CR LF; strings go out in Windows-1252 with any line end turned into
 // a blank so that a string stays on its line.
 class Escritor {
