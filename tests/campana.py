@@ -80,8 +80,10 @@ class Campana:
         self.runs += 1
         cmd = ["timeout", "-s", "KILL", str(self.a.tiempo)] + argv
         t0 = time.monotonic()
+        # In the campaign's own folder: a bare value such as "-" given to a writer names a file
+        # relative to it.
         p = subprocess.run(cmd, env=self.env(), capture_output=True, preexec_fn=self.limits(),
-                           stdin=subprocess.DEVNULL)
+                           stdin=subprocess.DEVNULL, cwd=self.tmp)
         dt = time.monotonic() - t0
         problem = None
         if p.returncode == 137 or p.returncode == -signal.SIGKILL:
