@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -244,7 +245,13 @@ ResultadoBishop CalcularFSBishop(Estudio& e, const OpcionesCalculo& op) {
         r.mensaje = Mensaje::SinPropiedades;
         return r;
     }
-    CortadorCirculos cortador(e);
+    // The slicer's working space is kept between calls on each thread, made ready for this
+    // study each time. A run that hands control back after each pass (alIterar) may see another
+    // factor computed on this thread before it goes on, and cuts with a slicer of its own.
+    thread_local CortadorCirculos compartido;
+    std::optional<CortadorCirculos> propio;
+    CortadorCirculos& cortador = op.alIterar ? propio.emplace() : compartido;
+    cortador.Preparar(e);
     CalcularFSBishop(e, op, cortador, r);
     return r;
 }

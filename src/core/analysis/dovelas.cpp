@@ -36,11 +36,17 @@ double CotaTerrenoCorte(const Estudio& e, double x) {
 
 std::vector<CapaActiva> CapasActivas(const Estudio& e) {
     std::vector<CapaActiva> activas;
+    CapasActivas(e, activas);
+    return activas;
+}
+
+void CapasActivas(const Estudio& e, std::vector<CapaActiva>& activas) {
+    activas.clear();
     activas.reserve(e.capasGeotextil.size());
     const bool hayTipo = !e.geotextil.Descripcion.empty() || e.geotextil.TensionUltima != 0.0F;
     const double xmax = xMaxTerreno(e);
     if (e.capasGeotextil.empty() || !hayTipo || !(xmax > 0.0)) {
-        return activas;
+        return;
     }
     // Each layer starts where the horizontal at its elevation first meets the ground, walking
     // the ground in point order: the first segment whose elevation range holds the layer's and
@@ -102,7 +108,6 @@ std::vector<CapaActiva> CapasActivas(const Estudio& e) {
             }
         }
     }
-    return activas;
 }
 
 namespace {
@@ -155,14 +160,17 @@ bool debajoDeLaBase(const Polilinea& l, const int* empinados, int desde, double 
     return true;
 }
 
+// With the hints (`kPistas`) or without them (`pistas` is then null).
+template <bool kPistas>
 void propiedades(const Estudio& e, Seccion& s, PistasSeccion* pistas);
 
 }  // namespace
 
-void PropiedadesSeccion(const Estudio& e, Seccion& s) { propiedades(e, s, nullptr); }
+void PropiedadesSeccion(const Estudio& e, Seccion& s) { propiedades<false>(e, s, nullptr); }
 
 namespace {
 
+template <bool kPistas>
 void propiedades(const Estudio& e, Seccion& s, PistasSeccion* pistas) {
     const double x1 = s.x1;
     const double x2 = s.x2;
@@ -176,7 +184,7 @@ void propiedades(const Estudio& e, Seccion& s, PistasSeccion* pistas) {
     // Water ratio from the corners (the slices take their own water from the water table).
     s.rw = 0.0F;
     const Polilinea& nf = e.nivelFreatico;
-    const bool aguaMonotona = pistas != nullptr && pistas->lineas[0].monotona;
+    const bool aguaMonotona = kPistas && pistas->lineas[0].monotona;
     if (aguaMonotona) {
         // From the first segment whose right end reaches the section's left edge.
         int& k = pistas->lineas[0].desde;
@@ -184,7 +192,7 @@ void propiedades(const Estudio& e, Seccion& s, PistasSeccion* pistas) {
             ++k;
         }
     }
-    for (int j = pistas != nullptr ? pistas->lineas[0].desde : 0; j + 1 < nf.n(); ++j) {
+    for (int j = kPistas ? pistas->lineas[0].desde : 0; j + 1 < nf.n(); ++j) {
         const Punto& a = punto(nf, j);
         const Punto& b = punto(nf, j + 1);
         if (aguaMonotona && a.X > x1) {
@@ -218,13 +226,13 @@ void propiedades(const Estudio& e, Seccion& s, PistasSeccion* pistas) {
     double zArriba = 0.0;
     int sobre = 0;
     double zSobre = 0.0;
-    const int nInterfaces = pistas != nullptr ? pistas->nActivas : m;
+    const int nInterfaces = kPistas ? pistas->nActivas : m;
     const double limite = limiteBajoBase(std::min(b3, b4));
     for (int orden = 0; orden < nInterfaces; ++orden) {
-        const int j = pistas != nullptr ? pistas->activas[orden] : orden;
+        const int j = kPistas ? pistas->activas[orden] : orden;
         const Polilinea& l = e.interfaces[static_cast<std::size_t>(j)].linea;
-        detalle::LineaCorte* lc = pistas != nullptr ? &pistas->lineas[j + 1] : nullptr;
-        const bool monotona = lc != nullptr && lc->monotona;
+        detalle::LineaCorte* lc = kPistas ? &pistas->lineas[j + 1] : nullptr;
+        const bool monotona = kPistas && lc->monotona;
         if (monotona) {
             // From the first segment whose right end reaches the section's right edge less the
             // tolerance.
@@ -236,15 +244,15 @@ void propiedades(const Estudio& e, Seccion& s, PistasSeccion* pistas) {
                 continue;
             }
         }
-        const int desde = lc != nullptr ? lc->desde : 0;
+        const int desde = kPistas ? lc->desde : 0;
         // The line's elevation on segment k at x; the right edge's is kept for the next section,
         // whose left edge it is.
         auto cota = [&](int k, double x) {
-            if (lc != nullptr && lc->kCota == k && lc->xCota == x) {
+            if (kPistas && lc->kCota == k && lc->xCota == x) {
                 return lc->zCota;
             }
             const double z = CotaEnSegmento(punto(l, k), punto(l, k + 1), x);
-            if (lc != nullptr && x == x2) {
+            if (kPistas && x == x2) {
                 lc->kCota = k;
                 lc->xCota = x;
                 lc->zCota = z;
@@ -539,7 +547,7 @@ int primerPuntoTras(const Polilinea& l, double x) {
 }  // namespace
 
 void detalle::PrepararLineas(const Estudio& e, std::vector<LineaCorte>& lineas, std::vector<int>& empinados) {
-    lineas.resize(e.interfaces.size() + 1);
+    lineas.assign(e.interfaces.size() + 1, LineaCorte{});
     std::size_t total = e.nivelFreatico.p.size();
     for (const auto& i : e.interfaces) {
         total += i.linea.p.size();
@@ -579,15 +587,19 @@ void PropiedadesEnOrden::operator()(const Estudio& e, Seccion& s) {
     pistas.empinados = m_empinados.data();
     pistas.activas = m_activas.data();
     pistas.nActivas = static_cast<int>(m_activas.size());
-    propiedades(e, s, &pistas);
+    propiedades<true>(e, s, &pistas);
 }
 
-CortadorCirculos::CortadorCirculos(const Estudio& e) {
+CortadorCirculos::CortadorCirculos(const Estudio& e) { Preparar(e); }
+
+void CortadorCirculos::Preparar(const Estudio& e) {
     m_tension = e.geotextil.TensionUltima;
+    m_capas.clear();
     if (m_tension > 0.0) {
-        m_capas = CapasActivas(e);
+        CapasActivas(e, m_capas);
     }
     double yS = 0.0;
+    m_xOrilla = 0.0;
     m_hayOrilla = OrillaEmbalse(e, m_xOrilla, yS);
     m_hayEmbalse = e.pesoEspecificoFluido > 0.0F && e.nivelEmbalse > 0.0F;
     m_terrenoMonotono = abscisasCrecientes(e.superficie);
@@ -791,7 +803,7 @@ void CortadorCirculos::seccionesYPropiedades(const Estudio& e, CorteBishop& cort
         sec.esquinas[1] = Punto{static_cast<float>(sec.x2), static_cast<float>(m_bordes[i + 1].terreno)};
         sec.esquinas[2] = Punto{static_cast<float>(sec.x2), static_cast<float>(m_bordes[i + 1].base)};
         sec.esquinas[3] = Punto{static_cast<float>(sec.x1), static_cast<float>(m_bordes[i].base)};
-        propiedades(e, sec, &pistas);
+        propiedades<true>(e, sec, &pistas);
     }
 }
 
@@ -807,23 +819,40 @@ void CortadorCirculos::dovelas(const Estudio& e, CorteBishop& corte) {
         total += static_cast<std::size_t>(m_numero[i]);
     }
     corte.dovelas.reserve(total);
+    m_xl.resize(total);
+    m_xr.resize(total);
     Recorrido freatico(e.nivelFreatico, m_lineas[0].monotona);
     double wl = 0.0;
     bool hayWl = hayFreatico && ns > 0 && freatico.cota(corte.secciones[0].x1, wl);
     const double nivel = e.nivelEmbalse;
+    const double xOrilla = corte.xOrilla;
+    // The circle, the edges and the output arrays in locals: writing a slice could otherwise
+    // be taken to change any of them.
+    const double xc = m_xc;
+    const double yc = m_yc;
+    const double r2 = m_r2;
+    const bool hayEmbalse = m_hayEmbalse;
+    const Borde* bordes = m_bordes.data();
+    const int* numeros = m_numero.data();
+    double* xls = m_xl.data();
+    double* xrs = m_xr.data();
+    auto cotaBase = [xc, yc, r2](double x) {
+        const double dx = x - xc;
+        return yc - std::sqrt(std::fabs(r2 - dx * dx));
+    };
     // Neighbouring sections mostly rest on one soil: its tangent is taken once.
     float phiPrevio = std::numeric_limits<float>::quiet_NaN();
     double tanPrevia = 0.0;
     int numero = 0;
     // Each slice begins where the one before it ends; the slices part the arc's span when
     // every one is wider than nothing.
-    m_particion = true;
+    bool particion = true;
     for (std::size_t i = 0; i < ns; ++i) {
         const Seccion& sec = corte.secciones[i];
         const double W = sec.x2 - sec.x1;
-        const double g1 = m_bordes[i].terreno;
-        const double g2 = m_bordes[i + 1].terreno;
-        const int n = m_numero[i];
+        const double g1 = bordes[i].terreno;
+        const double g2 = bordes[i + 1].terreno;
+        const int n = numeros[i];
         const double b = W / n;
         const double dg = (g2 - g1) / n;
         if (!(sec.phi == phiPrevio)) {
@@ -832,17 +861,19 @@ void CortadorCirculos::dovelas(const Estudio& e, CorteBishop& corte) {
         }
         const double tanPhi = tanPrevia;
         // Neighbouring slices share one abscissa, and so the base and the water table there.
-        double bl = m_bordes[i].base;
+        double bl = bordes[i].base;
         for (int k = 1; k <= n; ++k) {
             // The last slice ends on the section's end.
             const double xl = k == 1 ? sec.x1 : sec.x1 + b * (k - 1);
             const double xr = k == n ? sec.x2 : sec.x1 + b * k;
-            m_particion = m_particion && xl < xr;
+            particion = particion && xl < xr;
+            xls[numero] = xl;
+            xrs[numero] = xr;
             const double xm = (xl + xr) / 2.0;
             const double gl = g1 + dg * (k - 1);
             const double gr = g1 + dg * k;
             const double gm = g1 + dg * (k - 0.5);
-            const double br = k == n ? m_bordes[i + 1].base : cotaCirculo(xr);
+            const double br = k == n ? bordes[i + 1].base : cotaBase(xr);
             const double bm = (bl + br) / 2.0;
             const double h = gm - bm;
             const double db = br - bl;
@@ -865,12 +896,12 @@ void CortadorCirculos::dovelas(const Estudio& e, CorteBishop& corte) {
             // Reservoir water on the slice top, as a moment about the centre over the radius.
             double Rw = 0.0;
             double Pv = 0.0;
-            if (m_hayEmbalse && !(xr > corte.xOrilla || gr > nivel)) {
-                const AguaEmbalse agua = EmpujeEmbalse(e, xl, gl, xr, gr, corte.xOrilla);
+            if (hayEmbalse && !(xr > xOrilla || gr > nivel)) {
+                const AguaEmbalse agua = EmpujeEmbalse(e, xl, gl, xr, gr, xOrilla);
                 if (agua.P > 0.0 && m_r > 0.0) {
-                    const double tc = AnguloDireccion(agua.xp, agua.yp, m_xc, m_yc);
+                    const double tc = AnguloDireccion(agua.xp, agua.yp, xc, yc);
                     const double tt = AnguloDireccion(agua.xp, agua.yp, xr, gr);
-                    const double dc = std::hypot(agua.xp - m_xc, agua.yp - m_yc);
+                    const double dc = std::hypot(agua.xp - xc, agua.yp - yc);
                     Rw = std::cos(tt - tc) * dc * agua.P / m_r;
                 }
                 // Its vertical part weighs on the slice's base.
@@ -898,7 +929,7 @@ void CortadorCirculos::dovelas(const Estudio& e, CorteBishop& corte) {
                 .tanA = sinA / cosA,
                 .U = U,
                 .rw = h * b > 0.0 ? U / (h * b) : 0.0,
-                .rm = std::sqrt((xm - m_xc) * (xm - m_xc) + (ym - m_yc) * (ym - m_yc)),
+                .rm = std::sqrt((xm - xc) * (xm - xc) + (ym - yc) * (ym - yc)),
                 .Rw = Rw,
                 .Pv = Pv,
                 .c = sec.c,
@@ -908,6 +939,7 @@ void CortadorCirculos::dovelas(const Estudio& e, CorteBishop& corte) {
             bl = br;
         }
     }
+    m_particion = particion;
 }
 
 void CortadorCirculos::cargas(const Estudio& e, CorteBishop& corte) {
@@ -922,18 +954,35 @@ void CortadorCirculos::cargas(const Estudio& e, CorteBishop& corte) {
         }
     } else if (!e.cargasConcentradas.empty() || !e.cargasDistribuidas.empty()) {
         m_cargas.assign(nd, Cargas{0.0, 0.0});
-        auto primeraHasta = [&ds](double x) {  // first slice whose right edge reaches x
-            return static_cast<std::size_t>(
-                std::lower_bound(ds.begin(), ds.end(), x,
-                                 [](const DovelaBishop& d, double v) { return d.xr < v; }) -
-                ds.begin());
+        // The slices' edges in arrays of their own: the searches below read nothing else of
+        // them, and a study at full capacity has hundreds of slices.
+        const double* xl = m_xl.data();
+        const double* xr = m_xr.data();
+        // First slice whose right edge reaches x. Loads are mostly listed left to right: from
+        // the previous answer on when x is not left of the previous abscissa.
+        std::size_t kPrevia = 0;
+        double xPrevia = -std::numeric_limits<double>::infinity();
+        auto primeraHasta = [&](double x) {
+            std::size_t k = kPrevia;
+            if (x >= xPrevia) {
+                while (k < nd && xr[k] < x) {
+                    ++k;
+                }
+            } else {
+                k = static_cast<std::size_t>(std::lower_bound(xr, xr + nd, x) - xr);
+            }
+            kPrevia = k;
+            xPrevia = x;
+            return k;
         };
         for (const CargaConcentrada& c : e.cargasConcentradas) {
             const std::size_t k = primeraHasta(c.X);
-            if (k < nd && ds[k].xl < c.X && c.X <= ds[k].xr) {
+            if (k < nd && xl[k] < c.X && c.X <= xr[k]) {
                 m_cargas[k].puntuales += c.P;
             }
         }
+        kPrevia = 0;
+        xPrevia = -std::numeric_limits<double>::infinity();
         for (const CargaDistribuida& f : e.cargasDistribuidas) {
             const double s = f.X;
             const double t = static_cast<double>(f.X) + f.Ancho;
@@ -943,12 +992,11 @@ void CortadorCirculos::cargas(const Estudio& e, CorteBishop& corte) {
                 k = primeraHasta(std::min(s, t));
                 hasta = std::max(s, t);
             }
-            for (; k < nd && !(ds[k].xl > hasta); ++k) {
-                const DovelaBishop& d = ds[k];
-                const bool izquierda = d.xl > s && d.xl > t;
-                const bool derecha = d.xr < s && d.xr < t;
+            for (; k < nd && !(xl[k] > hasta); ++k) {
+                const bool izquierda = xl[k] > s && xl[k] > t;
+                const bool derecha = xr[k] < s && xr[k] < t;
                 if (!izquierda && !derecha) {
-                    m_cargas[k].fajas += f.q * (std::min(t, d.xr) - std::max(s, d.xl));
+                    m_cargas[k].fajas += f.q * (std::min(t, xr[k]) - std::max(s, xl[k]));
                 }
             }
         }
@@ -990,15 +1038,20 @@ void CortadorCirculos::refuerzo(CorteBishop& corte) const {
                        c.Y <= std::max(d.bl, d.br) + tol;
             };
             // Slices in order of abscissa: those that can hold xc form one run.
-            auto it = ds.begin();
-            auto hasta = ds.end();
+            std::size_t desde = 0;
+            std::size_t hasta = ds.size();
             if (m_particion) {
-                it = std::lower_bound(ds.begin(), ds.end(), xc,
-                                      [tol](const DovelaBishop& d, double v) { return d.xr + tol < v; });
-                hasta = std::find_if(it, ds.end(), [&](const DovelaBishop& d) { return d.xl - tol > xc; });
+                const double* xl = m_xl.data();
+                const double* xr = m_xr.data();
+                desde = static_cast<std::size_t>(
+                    std::lower_bound(xr, xr + hasta, xc, [tol](double x, double v) { return x + tol < v; }) - xr);
+                hasta = static_cast<std::size_t>(
+                    std::find_if(xl + desde, xl + hasta, [&](double x) { return x - tol > xc; }) - xl);
             }
-            it = std::find_if(it, hasta, cubre);
-            if (it != hasta) {
+            auto it = ds.begin() + static_cast<std::ptrdiff_t>(desde);
+            const auto ultima = ds.begin() + static_cast<std::ptrdiff_t>(hasta);
+            it = std::find_if(it, ultima, cubre);
+            if (it != ultima) {
                 it->Gt += T * (m_yc - c.Y) / R;
                 break;
             }

@@ -20,6 +20,8 @@ struct CapaActiva {
 
 // The active reinforcement layers, found from the ground surface as the drawing finds them.
 std::vector<CapaActiva> CapasActivas(const Estudio& e);
+// The same into `activas`, whose storage is reused.
+void CapasActivas(const Estudio& e, std::vector<CapaActiva>& activas);
 
 // A strip between two consecutive division abscissas. Corners: 0 = (x1, ground), 1 = (x2,
 // ground), 2 = (x2, base), 3 = (x1, base). Properties as the slicing finds them.
@@ -164,6 +166,10 @@ private:
 class CortadorCirculos {
 public:
     explicit CortadorCirculos(const Estudio& e);
+    // One to be made ready for a study by Preparar before it cuts anything.
+    CortadorCirculos() = default;
+    // Ready for `e`, as if made for it, keeping the working space it has grown.
+    void Preparar(const Estudio& e);
     // Sections and slices of the current circle of `e` into `corte`, exactly as CalcularDovelas
     // cuts them. `e` is the study given to the constructor, or a copy of it in which only the
     // circle and the arc have changed. Requires ArcoFalla to have returned true.
@@ -206,6 +212,7 @@ private:
     std::vector<int> m_activas;    // the interfaces not left out for this circle
     std::vector<int> m_numero;     // slices of each section
     std::vector<Cargas> m_cargas;  // per slice
+    std::vector<double> m_xl, m_xr;  // each slice's edges, left to right
 };
 
 }  // namespace talud
