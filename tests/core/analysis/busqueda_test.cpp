@@ -142,7 +142,10 @@ TEST(Busqueda, CirclesRisingAboveTheirCentreAreNoCandidates) {
 }
 
 TEST(Busqueda, StoppedSearchKeepsItsBestConvergedCircle) {
-    const Estudio e = acads1a();
+    // Thin slices, so that the 120 000 circles take far longer than the three progress calls
+    // (15 ms apart) before the stop on any machine.
+    Estudio e = acads1a();
+    e.anchoDovela = 0.05F;
     OpcionesBusqueda op = conRejilla(20, 36, 70, 85, 200, 200);
     op.hilos = 2;
     int llamadas = 0;
