@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -592,7 +593,46 @@ void PropiedadesEnOrden::operator()(const Estudio& e, Seccion& s) {
 
 CortadorCirculos::CortadorCirculos(const Estudio& e) { Preparar(e); }
 
+// Points and layers are compared byte for byte: they hold no padding.
+static_assert(sizeof(Punto) == 2 * sizeof(float) && sizeof(CapaGeotextil) == 3 * sizeof(float));
+
 void CortadorCirculos::Preparar(const Estudio& e) {
+    // What the tables below are made from, byte for byte: when none of it has changed since
+    // the last call (one study's factor worked out again for another circle), they stand.
+    m_huellaNueva.clear();
+    auto bytes = [this](const void* p, std::size_t n) {
+        if (n > 0) {
+            const std::size_t hasta = m_huellaNueva.size();
+            m_huellaNueva.resize(hasta + n);
+            std::memcpy(m_huellaNueva.data() + hasta, p, n);
+        }
+    };
+    auto linea = [&bytes](const Polilinea& l) {
+        const std::size_t n = l.p.size();
+        bytes(&n, sizeof n);
+        bytes(l.p.data(), n * sizeof(Punto));
+    };
+    linea(e.superficie);
+    linea(e.nivelFreatico);
+    const std::size_t ni = e.interfaces.size();
+    bytes(&ni, sizeof ni);
+    for (const InterfaceSuelo& i : e.interfaces) {
+        linea(i.linea);
+    }
+    const std::size_t nc = e.capasGeotextil.size();
+    bytes(&nc, sizeof nc);
+    bytes(e.capasGeotextil.data(), nc * sizeof(CapaGeotextil));
+    const bool sinDescripcion = e.geotextil.Descripcion.empty();
+    bytes(&sinDescripcion, sizeof sinDescripcion);
+    bytes(&e.geotextil.TensionUltima, sizeof e.geotextil.TensionUltima);
+    bytes(&e.nivelEmbalse, sizeof e.nivelEmbalse);
+    bytes(&e.pesoEspecificoFluido, sizeof e.pesoEspecificoFluido);
+    if (m_preparado && m_huellaNueva == m_huella) {
+        return;
+    }
+    std::swap(m_huella, m_huellaNueva);
+    m_preparado = true;
+
     m_tension = e.geotextil.TensionUltima;
     m_capas.clear();
     if (m_tension > 0.0) {

@@ -194,6 +194,9 @@ private:
     bool m_terrenoMonotono = false;
     std::vector<detalle::LineaCorte> m_lineas;  // the water table, then each interface
     std::vector<int> m_empinados;
+    // The bytes of the study that the above was made from, and the next call's.
+    std::vector<unsigned char> m_huella, m_huellaNueva;
+    bool m_preparado = false;
     // The current circle.
     double m_xc = 0.0, m_yc = 0.0, m_r2 = 0.0, m_r = 0.0, m_xA = 0.0, m_xB = 0.0;
     double m_holgura = 0.0;   // margin of the geometric tests [m]

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "analysis/bishop.h"
 #include "analysis/metodos.h"
@@ -126,6 +129,73 @@ TEST(Bishop, AFactorComputedBetweenPassesLeavesTheRunAsItWas) {
     EXPECT_EQ(r.F, solo.F);
     EXPECT_EQ(r.iteraciones, solo.iteraciones);
     EXPECT_EQ(r.avisos, solo.avisos);
+}
+
+// One factor after another on a thread reuses the slicer's tables while the study's lines,
+// layers and reservoir stay as they were. Each change below alters the tables; the factor after
+// it must be the one a thread that never saw the first study works out, slice for slice.
+TEST(Bishop, EachChangeToTheStudyIsSlicedAfresh) {
+    auto base = [] {
+        Estudio e = taludSimple();
+        e.agregarInterface("CAPA");
+        e.interfaces[0].linea.p = {{0, 3}, {40, 5}};
+        e.suelos[1] = e.suelos[0];
+        e.suelos[1].Cohesion = 3.0F;
+        e.nivelFreatico.p = {{0, 2}, {40, 6}};
+        e.geotextil = Geotextil{"Geomalla", 2.0F};
+        e.capasGeotextil.push_back({5.0F, 20.0F, 0.0F});
+        e.nivelEmbalse = 4.0F;
+        e.pesoEspecificoFluido = 1.0F;
+        return e;
+    };
+    const std::vector<std::pair<const char*, void (*)(Estudio&)>> cambios{
+        {"interface vertex", [](Estudio& e) { e.interfaces[0].linea.p[1].Y = 9.0F; }},
+        {"interface added", [](Estudio& e) {
+             e.agregarInterface("OTRA");
+             e.interfaces[1].linea.p = {{0, 6}, {40, 7}};
+             e.suelos[2] = e.suelos[0];
+             e.suelos[2].Cohesion = 0.5F;
+         }},
+        {"water table vertex", [](Estudio& e) { e.nivelFreatico.p[0].Y = 4.5F; }},
+        {"water table reversed", [](Estudio& e) { std::swap(e.nivelFreatico.p[0], e.nivelFreatico.p[1]); }},
+        {"ground vertex", [](Estudio& e) { e.superficie.p[3].Y = 10.5F; }},
+        {"layer elevation", [](Estudio& e) { e.capasGeotextil[0].Y = 7.0F; }},
+        {"layer removed", [](Estudio& e) { e.capasGeotextil.clear(); }},
+        {"strength", [](Estudio& e) { e.geotextil.TensionUltima = 5.0F; }},
+        {"no reinforcement type", [](Estudio& e) { e.geotextil = Geotextil{}; }},
+        {"reservoir level", [](Estudio& e) { e.nivelEmbalse = 5.5F; }},  // shore off the slice edges
+        {"no reservoir water", [](Estudio& e) { e.pesoEspecificoFluido = 0.0F; }},
+    };
+    OpcionesCalculo op;
+    op.epsilon = 1e-6;
+    for (const auto& [nombre, cambiar] : cambios) {
+        SCOPED_TRACE(nombre);
+        Estudio antes = base();
+        Estudio despues = base();
+        cambiar(despues);
+        const float Fantes = CalcularFSBishop(antes, op).F;
+        const ResultadoBishop aqui = CalcularFSBishop(despues, op);
+        ResultadoBishop nuevo;
+        std::thread([&] {
+            Estudio d = despues;
+            nuevo = CalcularFSBishop(d, op);
+        }).join();
+        ASSERT_EQ(aqui.estado, Estado::Convergido);
+        ASSERT_EQ(nuevo.estado, Estado::Convergido);
+        EXPECT_NE(aqui.F, Fantes);
+        EXPECT_EQ(aqui.F, nuevo.F);
+        ASSERT_EQ(aqui.corte.dovelas.size(), nuevo.corte.dovelas.size());
+        for (std::size_t i = 0; i < aqui.corte.dovelas.size(); ++i) {
+            const DovelaBishop& a = aqui.corte.dovelas[i];
+            const DovelaBishop& b = nuevo.corte.dovelas[i];
+            EXPECT_EQ(a.xl, b.xl);
+            EXPECT_EQ(a.W, b.W);
+            EXPECT_EQ(a.U, b.U);
+            EXPECT_EQ(a.Gt, b.Gt);
+            EXPECT_EQ(a.Rw, b.Rw);
+            EXPECT_EQ(a.c, b.c);
+        }
+    }
 }
 
 TEST(Bishop, ChecksInOrder) {
