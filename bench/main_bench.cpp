@@ -25,8 +25,9 @@ int main(int argc, char** argv) {
              1.0);
     r.razon("janbu --batch at full capacity / on the example (the program)",
             "BM_ProgramaJanbuLoteCompleto", "BM_ProgramaJanbuLoteEjemplo", 20);
+    // The same work without the programs' start-up, which is most of the example's run.
     r.razon("janbu --batch at full capacity / on the example (in process)", "BM_JanbuLoteCompleto",
-            "BM_JanbuLoteEjemplo", 20);
+            "BM_JanbuLoteEjemplo", 0);
     r.tiempo("10 000 probabilistic samples on one surface, two threads", "Probabilistico/2/0", 1.0, "s",
              0.5);
     r.tiempo("20 samples with a default-grid search each, two threads", "ProbabilisticoBusqueda/0", 1.0, "s",

@@ -46,9 +46,14 @@ public:
                     std::isfinite(v) ? (v <= meta ? "" : "  ABOVE TARGET") : "  not run");
     }
 
-    // One line of the figures: the ratio of two benchmarks of this run against its target.
+    // One line of the figures: the ratio of two benchmarks of this run against its target, or
+    // for reference only when `meta` is not positive.
     void razon(const char* que, const std::string& a, const std::string& b, double meta) const {
         const double v = segundos(a) / segundos(b);
+        if (!(meta > 0.0)) {
+            std::printf("  %-58s %10.2f x   (for reference)%s\n", que, v, std::isfinite(v) ? "" : "  not run");
+            return;
+        }
         std::printf("  %-58s %10.2f x   (target <= %g x)%s\n", que, v, meta,
                     std::isfinite(v) ? (v <= meta ? "" : "  ABOVE TARGET") : "  not run");
     }
