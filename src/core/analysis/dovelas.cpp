@@ -622,8 +622,6 @@ void CortadorCirculos::Preparar(const Estudio& e) {
     const std::size_t nc = e.capasGeotextil.size();
     bytes(&nc, sizeof nc);
     bytes(e.capasGeotextil.data(), nc * sizeof(CapaGeotextil));
-    const bool sinDescripcion = e.geotextil.Descripcion.empty();
-    bytes(&sinDescripcion, sizeof sinDescripcion);
     bytes(&e.geotextil.TensionUltima, sizeof e.geotextil.TensionUltima);
     bytes(&e.nivelEmbalse, sizeof e.nivelEmbalse);
     bytes(&e.pesoEspecificoFluido, sizeof e.pesoEspecificoFluido);
@@ -870,16 +868,11 @@ void CortadorCirculos::dovelas(const Estudio& e, CorteBishop& corte) {
     // be taken to change any of them.
     const double xc = m_xc;
     const double yc = m_yc;
-    const double r2 = m_r2;
     const bool hayEmbalse = m_hayEmbalse;
     const Borde* bordes = m_bordes.data();
     const int* numeros = m_numero.data();
     double* xls = m_xl.data();
     double* xrs = m_xr.data();
-    auto cotaBase = [xc, yc, r2](double x) {
-        const double dx = x - xc;
-        return yc - std::sqrt(std::fabs(r2 - dx * dx));
-    };
     // Neighbouring sections mostly rest on one soil: its tangent is taken once.
     float phiPrevio = std::numeric_limits<float>::quiet_NaN();
     double tanPrevia = 0.0;
@@ -913,7 +906,7 @@ void CortadorCirculos::dovelas(const Estudio& e, CorteBishop& corte) {
             const double gl = g1 + dg * (k - 1);
             const double gr = g1 + dg * k;
             const double gm = g1 + dg * (k - 0.5);
-            const double br = k == n ? bordes[i + 1].base : cotaBase(xr);
+            const double br = k == n ? bordes[i + 1].base : cotaCirculo(xr);
             const double bm = (bl + br) / 2.0;
             const double h = gm - bm;
             const double db = br - bl;

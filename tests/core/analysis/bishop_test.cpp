@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -133,7 +134,8 @@ TEST(Bishop, AFactorComputedBetweenPassesLeavesTheRunAsItWas) {
 
 // One factor after another on a thread reuses the slicer's tables while the study's lines,
 // layers and reservoir stay as they were. Each change below alters the tables; the factor after
-// it must be the one a thread that never saw the first study works out, slice for slice.
+// it, in either order, must be the one a thread that never saw the first study works out,
+// slice for slice.
 TEST(Bishop, EachChangeToTheStudyIsSlicedAfresh) {
     auto base = [] {
         Estudio e = taludSimple();
@@ -150,6 +152,7 @@ TEST(Bishop, EachChangeToTheStudyIsSlicedAfresh) {
     };
     const std::vector<std::pair<const char*, void (*)(Estudio&)>> cambios{
         {"interface vertex", [](Estudio& e) { e.interfaces[0].linea.p[1].Y = 9.0F; }},
+        {"interface folded back", [](Estudio& e) { e.interfaces[0].linea.p = {{0, 3}, {22, 4}, {13, 6}, {40, 6}}; }},
         {"interface added", [](Estudio& e) {
              e.agregarInterface("OTRA");
              e.interfaces[1].linea.p = {{0, 6}, {40, 7}};
@@ -158,7 +161,8 @@ TEST(Bishop, EachChangeToTheStudyIsSlicedAfresh) {
          }},
         {"water table vertex", [](Estudio& e) { e.nivelFreatico.p[0].Y = 4.5F; }},
         {"water table reversed", [](Estudio& e) { std::swap(e.nivelFreatico.p[0], e.nivelFreatico.p[1]); }},
-        {"ground vertex", [](Estudio& e) { e.superficie.p[3].Y = 10.5F; }},
+        {"water table folded back", [](Estudio& e) { e.nivelFreatico.p = {{0, 2}, {18, 5}, {14, 7}, {40, 7}}; }},
+        {"ground vertex", [](Estudio& e) { e.superficie.p[2].X = 19.0F; }},  // moves the shore and the layer's start
         {"layer elevation", [](Estudio& e) { e.capasGeotextil[0].Y = 7.0F; }},
         {"layer removed", [](Estudio& e) { e.capasGeotextil.clear(); }},
         {"strength", [](Estudio& e) { e.geotextil.TensionUltima = 5.0F; }},
@@ -169,31 +173,50 @@ TEST(Bishop, EachChangeToTheStudyIsSlicedAfresh) {
     OpcionesCalculo op;
     op.epsilon = 1e-6;
     for (const auto& [nombre, cambiar] : cambios) {
-        SCOPED_TRACE(nombre);
-        Estudio antes = base();
-        Estudio despues = base();
-        cambiar(despues);
-        const float Fantes = CalcularFSBishop(antes, op).F;
-        const ResultadoBishop aqui = CalcularFSBishop(despues, op);
-        ResultadoBishop nuevo;
-        std::thread([&] {
-            Estudio d = despues;
-            nuevo = CalcularFSBishop(d, op);
-        }).join();
-        ASSERT_EQ(aqui.estado, Estado::Convergido);
-        ASSERT_EQ(nuevo.estado, Estado::Convergido);
-        EXPECT_NE(aqui.F, Fantes);
-        EXPECT_EQ(aqui.F, nuevo.F);
-        ASSERT_EQ(aqui.corte.dovelas.size(), nuevo.corte.dovelas.size());
-        for (std::size_t i = 0; i < aqui.corte.dovelas.size(); ++i) {
-            const DovelaBishop& a = aqui.corte.dovelas[i];
-            const DovelaBishop& b = nuevo.corte.dovelas[i];
-            EXPECT_EQ(a.xl, b.xl);
-            EXPECT_EQ(a.W, b.W);
-            EXPECT_EQ(a.U, b.U);
-            EXPECT_EQ(a.Gt, b.Gt);
-            EXPECT_EQ(a.Rw, b.Rw);
-            EXPECT_EQ(a.c, b.c);
+        // The changed study after the first, and the first after the changed one.
+        for (const bool cambiadoDespues : {true, false}) {
+            SCOPED_TRACE(std::string(nombre) + (cambiadoDespues ? ", after the study" : ", before it"));
+            Estudio antes = base();
+            Estudio despues = base();
+            (cambiadoDespues ? cambiar(despues) : cambiar(antes));
+            // Each on a thread of its own, so that what came before cannot hide a stale table:
+            // the second study right after the first, and the second alone.
+            float Fantes = 0.0F;
+            ResultadoBishop aqui;
+            ResultadoBishop nuevo;
+            std::thread([&] {
+                Fantes = CalcularFSBishop(antes, op).F;
+                aqui = CalcularFSBishop(despues, op);
+            }).join();
+            std::thread([&] {
+                Estudio d = despues;
+                nuevo = CalcularFSBishop(d, op);
+            }).join();
+            ASSERT_EQ(aqui.estado, Estado::Convergido);
+            ASSERT_EQ(nuevo.estado, Estado::Convergido);
+            EXPECT_NE(aqui.F, Fantes);
+            EXPECT_EQ(aqui.F, nuevo.F);
+            ASSERT_EQ(aqui.corte.secciones.size(), nuevo.corte.secciones.size());
+            for (std::size_t i = 0; i < aqui.corte.secciones.size(); ++i) {
+                const Seccion& a = aqui.corte.secciones[i];
+                const Seccion& b = nuevo.corte.secciones[i];
+                EXPECT_EQ(a.x1, b.x1);
+                EXPECT_EQ(a.rw, b.rw);
+                EXPECT_EQ(a.gamma, b.gamma);
+                EXPECT_EQ(a.suelo, b.suelo);
+            }
+            ASSERT_EQ(aqui.corte.dovelas.size(), nuevo.corte.dovelas.size());
+            for (std::size_t i = 0; i < aqui.corte.dovelas.size(); ++i) {
+                const DovelaBishop& a = aqui.corte.dovelas[i];
+                const DovelaBishop& b = nuevo.corte.dovelas[i];
+                EXPECT_EQ(a.xl, b.xl);
+                EXPECT_EQ(a.W, b.W);
+                EXPECT_EQ(a.U, b.U);
+                EXPECT_EQ(a.Gt, b.Gt);
+                EXPECT_EQ(a.Rw, b.Rw);
+                EXPECT_EQ(a.Pv, b.Pv);
+                EXPECT_EQ(a.c, b.c);
+            }
         }
     }
 }
