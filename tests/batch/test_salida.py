@@ -9,6 +9,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 ARGS = None
@@ -250,6 +251,76 @@ class Salida(unittest.TestCase):
                 text = "\f".join(self.pdf_pages(self.report("janbu", env=self.env("janbu", user=user, old_user=old))))
                 self.assertEqual(text.count(printed), 2 + tables)
                 self.assertNotIn(absent, text)
+
+    def test_name_file_that_is_no_regular_file_never_holds_a_run(self):
+        # The shared name file replaced by a pipe nobody writes to, by a link to an endless
+        # device and by a file of 3 MB: a run that prints no name never reads it, and a report
+        # passes it over with a warning instead of waiting, running out of memory or printing it.
+        for kind in ("fifo", "zero", "large"):
+            with self.subTest(kind=kind):
+                env = self.env("janbu", user=kind)
+                name = os.path.join(env["XDG_DATA_HOME"], "taludes", "KASTRIL.ID")
+                os.remove(name)
+                if kind == "fifo":
+                    os.mkfifo(name)
+                elif kind == "zero":
+                    os.symlink("/dev/zero", name)
+                else:
+                    with open(name, "w") as f:
+                        f.write("Nombre Enorme " * 240000)
+                r = self.run_batch("janbu", "--json", env=env)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(r.stderr, "")
+                out = os.path.join(self.tmp, "nombre_%s.pdf" % kind)
+                r = self.run_batch("janbu", "--report", out, env=env)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertIn("KASTRIL.ID", r.stderr)
+                self.assertIn("no user name is printed", r.stderr)
+                self.assertNotIn("Nombre Enorme", "".join(self.pdf_pages(out)))
+
+    def test_long_name_is_printed_cut_to_its_first_line(self):
+        env = self.env("janbu", user="largo")
+        with open(os.path.join(env["XDG_DATA_HOME"], "taludes", "KASTRIL.ID"), "w") as f:
+            f.write("Geotecnia " + "x" * 400 + "\nSegunda Linea\n")
+        text = "".join(self.pdf_pages(self.report("janbu", env=env)))
+        self.assertIn("Geotecnia xxxx", text)
+        self.assertNotIn("x" * 200, text)
+        self.assertNotIn("Segunda Linea", text)
+
+    def test_print_folders_left_by_killed_runs_are_removed(self):
+        # A report's print job runs through a pipe in a folder of its own under TMPDIR; a run
+        # that is killed leaves it behind, and the next run removes it. A folder whose run still
+        # lives, and folders of other names, stay.
+        scratch = os.path.join(self.tmp, "scratch")
+        os.makedirs(scratch)
+        env = dict(self.env("janbu"), TMPDIR=scratch)
+        dead = subprocess.Popen(["true"])
+        dead.wait()
+        stale = os.path.join(scratch, "taludes-pdf-%d-abc123" % dead.pid)
+        alive = os.path.join(scratch, "taludes-pdf-%d-def456" % os.getpid())
+        other = os.path.join(scratch, "otra-carpeta")
+        for d in (stale, alive, other):
+            os.makedirs(d)
+            os.mkfifo(os.path.join(d, "salida.pdf"))
+        self.report("janbu", env=env)
+        self.assertEqual(sorted(os.listdir(scratch)), sorted([os.path.basename(alive), "otra-carpeta"]))
+        # A run killed while it prints leaves its folder; the next run takes it away.
+        study = os.path.join(ARGS.fixtures, "k33_completo.KSL")
+        for _ in range(20):
+            p = subprocess.Popen([ARGS.janbu, "--batch", study, "--report", os.path.join(self.tmp, "k.pdf"), "--full"],
+                                 env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            deadline = time.time() + 60
+            while time.time() < deadline and p.poll() is None and \
+                    not any(f.startswith("taludes-pdf-%d-" % p.pid) for f in os.listdir(scratch)):
+                time.sleep(0.01)
+            p.kill()
+            p.wait()
+            if any(f.startswith("taludes-pdf-%d-" % p.pid) for f in os.listdir(scratch)):
+                break
+        else:
+            self.fail("no run was killed while it printed")
+        self.report("janbu", env=env)
+        self.assertEqual(sorted(os.listdir(scratch)), sorted([os.path.basename(alive), "otra-carpeta"]))
 
     def test_headings_name_the_method_of_the_numbers(self):
         for program, method, heading, factor in (

@@ -91,7 +91,7 @@ private slots:
         const Preferencias pref = PreferenciasPorDefecto(Programa::Janbu);
         const std::vector<Exportador> exportadores{
             {"--report", "informe.pdf", CrearExportadorInforme(pref)},
-            {"--print-table", "tablas.pdf", CrearImpresorTablas(pref, QStringLiteral("Usuario"))},
+            {"--print-table", "tablas.pdf", CrearImpresorTablas(pref, [] { return QStringLiteral("Usuario"); })},
             {"--picture", "dibujo.png", CrearExportador(pref)},
         };
         for (const Exportador& x : exportadores) {

@@ -241,8 +241,9 @@ ResultadoBishop CalcularFSBishop(Estudio& e, const OpcionesCalculo& op) {
         return r;
     }
     static const std::string kSinNombre;
-    if (SueloSinPropiedades(e, e.suelos.empty() ? kSinNombre : e.suelos[0].Nombre, r.nombre)) {
-        r.mensaje = Mensaje::SinPropiedades;
+    if (const Mensaje ms = ComprobarSuelos(e, e.suelos.empty() ? kSinNombre : e.suelos[0].Nombre, r.nombre);
+        ms != Mensaje::Ninguno) {
+        r.mensaje = ms;
         return r;
     }
     // The slicer's working space is kept between calls on each thread, made ready for this

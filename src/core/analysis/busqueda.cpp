@@ -278,9 +278,8 @@ void refinar(ContextoCirculo& x, Refinado& r, const OpcionesCalculo& oc,
 Mensaje ComprobarAnalizable(const Estudio& e) {
     const Mensaje m = ComprobarEjesSuperficieAncho(e);
     std::string nombre;
-    if (m == Mensaje::Ninguno &&
-        SueloSinPropiedades(e, e.suelos.empty() ? std::string() : e.suelos[0].Nombre, nombre)) {
-        return Mensaje::SinPropiedades;
+    if (m == Mensaje::Ninguno) {
+        return ComprobarSuelos(e, e.suelos.empty() ? std::string() : e.suelos[0].Nombre, nombre);
     }
     return m;
 }

@@ -88,14 +88,25 @@ Mensaje ComprobarNumeroDovelas(const Estudio& e, double xA, double xB, std::stri
     return Mensaje::DemasiadasDovelas;
 }
 
-bool SueloSinPropiedades(const Estudio& e, const std::string& nombreSuelo0, std::string& nombre) {
+Mensaje ComprobarSuelos(const Estudio& e, const std::string& nombreSuelo0, std::string& nombre) {
     for (std::size_t j = 0; j <= e.interfaces.size(); ++j) {
+        Mensaje m = Mensaje::Ninguno;
         if (j >= e.suelos.size() || e.suelos[j].SinPropiedades()) {
+            m = Mensaje::SinPropiedades;
+        } else {
+            // Written so that a NaN fails too.
+            const Suelo& s = e.suelos[j];
+            if (!(s.PesoEspecifico >= 0.0F) || !(s.Cohesion >= 0.0F) || !(s.AnguloFriccion >= 0.0F) ||
+                !(s.AnguloFriccion < 90.0F) || !std::isfinite(s.PesoEspecifico) || !std::isfinite(s.Cohesion)) {
+                m = Mensaje::PropiedadesFueraDeRango;
+            }
+        }
+        if (m != Mensaje::Ninguno) {
             nombre = j == 0 ? nombreSuelo0 : "Interface <" + e.interfaces[j - 1].Nombre + ">";
-            return true;
+            return m;
         }
     }
-    return false;
+    return Mensaje::Ninguno;
 }
 
 }  // namespace talud

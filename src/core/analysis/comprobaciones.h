@@ -30,8 +30,10 @@ Mensaje ComprobarNumeroDovelas(const Estudio& e, double xA, double xB, std::stri
 bool ArcoSobreSuCentro(const Estudio& e);
 
 // The first soil, from layer 0 down, without properties (unit weight 0, or both cohesion and
-// friction angle 0). Its name as the message gives it goes to `nombre`: `nombreSuelo0` for
-// layer 0, "Interface <NAME>" for the others. False when every soil has its properties.
-bool SueloSinPropiedades(const Estudio& e, const std::string& nombreSuelo0, std::string& nombre);
+// friction angle 0: SinPropiedades) or with properties no soil has (a negative unit weight or
+// cohesion, a friction angle below 0 or from 90 degrees up: PropiedadesFueraDeRango). Its name
+// as the message gives it goes to `nombre`: `nombreSuelo0` for layer 0, "Interface <NAME>" for
+// the others. Ninguno when every soil has sound properties.
+Mensaje ComprobarSuelos(const Estudio& e, const std::string& nombreSuelo0, std::string& nombre);
 
 }  // namespace talud

@@ -1267,8 +1267,8 @@ bool DovelasPoligonal(const Estudio& e, ResultadoJanbu& j, Estado& estado, Mensa
         mensaje = Mensaje::SinCirculo;
         return false;
     }
-    if (SueloSinPropiedades(e, "Superficie", nombre)) {
-        mensaje = Mensaje::SinPropiedades;
+    if (const Mensaje ms = ComprobarSuelos(e, "Superficie", nombre); ms != Mensaje::Ninguno) {
+        mensaje = ms;
         return false;
     }
     j.extremos = ExtremosSuperficieFalla(e);

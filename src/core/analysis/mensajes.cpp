@@ -35,6 +35,13 @@ std::string TextoMensaje(Mensaje m, bool ingles, const std::string& nombre) {
         return (ingles ? "You must specify Physical properties for "
                        : "No se han definido las propiedades físicas de la ") +
                nombre;
+    case Mensaje::PropiedadesFueraDeRango:
+        return (ingles ? "The physical properties of " + nombre +
+                             " are out of range: unit weight and cohesion cannot be negative, and the "
+                             "friction angle must be at least 0 and less than 90 degrees"
+                       : "Las propiedades físicas de la " + nombre +
+                             " están fuera de rango: el peso específico y la cohesión no pueden ser "
+                             "negativos, y el ángulo de fricción debe ser de 0 o más y menor de 90 grados");
     case Mensaje::NoCortaTerreno:
         return ingles ? "Failure Surface does not intercept the slope"
                       : "La Superficie de Falla no Corta el Terreno";

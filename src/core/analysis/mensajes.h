@@ -27,6 +27,8 @@ enum class Mensaje {
     SinAnchoDovela,           // slice width not > 0
     SinCirculo,               // no failure circle / polyline
     SinPropiedades,           // a soil lacks properties (see `suelo`)
+    PropiedadesFueraDeRango,  // a soil's unit weight or cohesion is negative, or its friction
+                              // angle lies outside [0, 90) degrees (see `suelo`)
     NoCortaTerreno,           // the circle does not cut the ground (command check)
     CirculoNoValido,          // the current circle does not define a valid failure surface
     SuperficieNoValida,       // the polyline does not cross the ground exactly twice (command)

@@ -352,8 +352,9 @@ bool Cortar(Estudio& e, Programa prog, ResultadoMetodo& r, CorteMetodo& c) {
             r.mensaje = Mensaje::SinCirculo;
             return false;
         }
-        if (SueloSinPropiedades(e, e.suelos.empty() ? std::string() : e.suelos[0].Nombre, r.nombre)) {
-            r.mensaje = Mensaje::SinPropiedades;
+        if (const Mensaje ms = ComprobarSuelos(e, e.suelos.empty() ? std::string() : e.suelos[0].Nombre, r.nombre);
+            ms != Mensaje::Ninguno) {
+            r.mensaje = ms;
             return false;
         }
         if (!ArcoFalla(e)) {

@@ -81,7 +81,6 @@ std::string lista(const std::vector<double>& v) {
 // What --method and --methods add to a surface's line.
 struct LineaMetodo {
     const char* metodo = nullptr;       // the method's machine name
-    bool factorSoloConvergido = false;  // the other methods have no factor unless converged
     bool conLambda = false;
     double lambda = 0.0;
     std::vector<ResultadoMetodo> metodos;  // --methods all: every method, the program's own first
@@ -298,7 +297,6 @@ Linea lineaMetodo(Estudio& e, Programa prog, const OpcionesLote& ol, const Opcio
     Linea l{id, nombre, conNombre, r.estado, r.mensaje, r.nombre, r.F, r.iteraciones, {}, {}, {}, {},
            r.avisos, r.comprobacion};
     l.m.metodo = ClaveMetodo(m, prog);
-    l.m.factorSoloConvergido = true;
     l.m.conLambda = r.conLambda;
     l.m.lambda = r.lambda;
     if (ol.dovelas) {
@@ -484,8 +482,8 @@ int buscarLote(Estudio& e, Programa prog, const OpcionesLote& op, std::ostream& 
     const ResultadoBusqueda r = circulos ? BuscarCirculoCritico(e, ob) : BuscarPoligonalCritica(e, ob);
     // The soil a refusal names.
     std::string nombreMensaje;
-    if (r.mensaje == Mensaje::SinPropiedades) {
-        SueloSinPropiedades(e, circulos && !e.suelos.empty() ? e.suelos[0].Nombre : std::string("Superficie"),
+    if (r.mensaje == Mensaje::SinPropiedades || r.mensaje == Mensaje::PropiedadesFueraDeRango) {
+        ComprobarSuelos(e, circulos && !e.suelos.empty() ? e.suelos[0].Nombre : std::string("Superficie"),
                             nombreMensaje);
     }
     if (!op.imagen.empty()) {
@@ -626,8 +624,6 @@ int buscarLote(Estudio& e, Programa prog, const OpcionesLote& op, std::ostream& 
         << "seconds: " << fijo(r.segundos, 3) << "\n";
     return nadaQueGrabar();
 }
-
-bool conFactor(Estado s) { return s == Estado::Convergido || s == Estado::NoConvergente || s == Estado::Cancelado; }
 
 }  // namespace
 
@@ -905,13 +901,14 @@ int ejecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
     Estudio e;
     e.Reiniciar(op.ingles);
     std::string version;
-    const ResultadoArchivo leido = LeerEstudio(op.archivo, e, op.ingles, &version);
+    // The companion file's data travel with the study (into --save) and feed --probabilistic.
+    ResultadoArchivo c;
+    const ResultadoArchivo leido = LeerEstudioConComplemento(op.archivo, e, op.ingles, &version, c);
     if (!leido.ok) {
         err << programa << ": " << op.archivo << ": " << leido.mensaje << "\n";
         return 1;
     }
-    // The companion file's data travel with the study (into --save) and feed --probabilistic.
-    if (ResultadoArchivo c = LeerComplemento(op.archivo, e.aleatorias, op.ingles); !c.ok) {
+    if (!c.ok) {
         std::replace(c.mensaje.begin(), c.mensaje.end(), '\n', ' ');
         // The analysis that needs the file stops; any other command goes on without it.
         if (op.probabilistico.activo && op.probabilistico.variar.empty()) {
@@ -995,9 +992,10 @@ int ejecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
         }
         return 0;
     }
+    // A factor only where the run settled on one: a run that did not settle, or was stopped,
+    // has its status and no number.
     auto conF = [](const Linea& l) {
-        return conFactor(l.estado) && (!l.m.factorSoloConvergido || l.estado == Estado::Convergido) &&
-               factorValido(l.F) && l.mensaje != Mensaje::FactorNoPositivo;
+        return l.estado == Estado::Convergido && factorValido(l.F) && l.mensaje != Mensaje::FactorNoPositivo;
     };
     // Every output below is written surface by surface as each is computed.
     if (op.json) {
@@ -1046,10 +1044,19 @@ int ejecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
         return 0;
     }
     if (op.tabla) {
+        // A surface refused before any pass has no table: its reason goes to standard error,
+        // and the run ends with status 1 once the other tables are written.
+        bool rechazada = false;
         calcularCada(e, prog, op, metodo, [&](Linea& l) {
+            if (l.estado == Estado::FaltanDatos || l.estado == Estado::SuperficieInvalida) {
+                err << programa << ": " << op.archivo << ": surface " << l.superficie << ": "
+                    << TextoMensaje(l.mensaje, op.ingles, l.nombreMensaje) << "\n";
+                rechazada = true;
+                return;
+            }
             out << "# surface " << l.superficie << "\r\n" << l.tabla;
         });
-        return 0;
+        return rechazada ? 1 : 0;
     }
     out << "file: " << op.archivo << "\n";
     EscribirResumen(out, e, version);

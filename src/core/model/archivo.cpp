@@ -838,7 +838,28 @@ bool EscribirArchivoAtomico(const std::string& archivo, const std::string& bytes
 }
 
 ResultadoArchivo GrabarEstudio(const std::string& archivo, const Estudio& e, bool ingles) {
-    if (EscribirArchivoAtomico(archivo, TextoEstudio(e))) {
+    const std::string bytes = TextoEstudio(e);
+    // Nothing is written that the reader would refuse: the bytes are read back first.
+    {
+        Estudio releido;
+        const ResultadoArchivo r = LeerEstudioDeTexto(bytes, archivo, releido, ingles);
+        if (!r.ok) {
+            return ResultadoArchivo{false, (ingles ? "The study was not saved to " + archivo +
+                                                         ": the file written could not be read back. "
+                                                   : "El estudio no se grabó en " + archivo +
+                                                         ": el archivo grabado no se podría volver a leer. ") +
+                                               r.mensaje};
+        }
+    }
+    // The study and its companion are written as one pair under the folder's lock.
+    const CerrojoPar cerrojo(archivo, CerrojoPar::Modo::Escritura);
+    if (cerrojo.ocupado()) {
+        return ResultadoArchivo{false, ingles ? "The study was not saved to " + archivo +
+                                                    ": another program is saving it at this moment."
+                                              : "El estudio no se grabó en " + archivo +
+                                                    ": otro programa lo está grabando en este momento."};
+    }
+    if (EscribirArchivoAtomico(archivo, bytes)) {
         return GrabarComplemento(archivo, e.aleatorias, ingles);
     }
     return ResultadoArchivo{false, ingles ? "Could not write file " + archivo

@@ -11,6 +11,7 @@
 #include "model/estudio.h"
 #include "model/lectura.h"
 #include "model/numero.h"
+#include "output/escritura.h"
 
 namespace talud {
 
@@ -217,6 +218,17 @@ ResultadoArchivo LeerComplemento(const std::string& archivoEstudio, DatosAleator
                          "aleatorias no se cargan y el archivo queda como está hasta que se definan "
                          "de nuevo.\n") +
                    error};
+}
+
+ResultadoArchivo LeerEstudioConComplemento(const std::string& archivo, Estudio& e, bool ingles,
+                                           std::string* version, ResultadoArchivo& complemento) {
+    const CerrojoPar cerrojo(archivo, CerrojoPar::Modo::Lectura);
+    complemento = {};
+    ResultadoArchivo r = LeerEstudio(archivo, e, ingles, version);
+    if (r.ok) {
+        complemento = LeerComplemento(archivo, e.aleatorias, ingles);
+    }
+    return r;
 }
 
 ResultadoArchivo GrabarComplemento(const std::string& archivoEstudio, const DatosAleatorios& d, bool ingles) {

@@ -32,6 +32,12 @@ bool LeerComplementoDeTexto(std::string_view texto, const std::string& nombre, D
 ResultadoArchivo LeerComplemento(const std::string& archivoEstudio, DatosAleatorios& d,
                                  bool ingles = false);
 
+// Reads a study (LeerEstudio) and its companion (LeerComplemento into `e.aleatorias`) as one
+// pair, under the folder's lock that saves take, so that both come from the same save. The
+// study's outcome is returned, the companion's goes to `complemento`.
+ResultadoArchivo LeerEstudioConComplemento(const std::string& archivo, Estudio& e, bool ingles,
+                                           std::string* version, ResultadoArchivo& complemento);
+
 // Writes the companion of `archivoEstudio` atomically, or removes an old one when `d` holds
 // nothing; leaves the file alone when `d.sinLeer` (a damaged file that was never replaced).
 ResultadoArchivo GrabarComplemento(const std::string& archivoEstudio, const DatosAleatorios& d,

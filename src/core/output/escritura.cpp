@@ -11,10 +11,13 @@
 #include <fstream>
 #include <random>
 #include <system_error>
+#include <thread>
+#include <chrono>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -327,6 +330,36 @@ void ArchivoSalida::descartar() {
     if (!m_fallo) {
         m_fallo = true;
         m_error = "discarded";
+    }
+}
+
+CerrojoPar::CerrojoPar(const std::string& archivo, Modo modo, double espera) {
+    m_fd = ::open(carpetaDe(archivo).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0) {
+        return;  // a folder we cannot open: nothing to lock by
+    }
+    const int tipo = (modo == Modo::Escritura ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::duration<double>(espera);
+    for (;;) {
+        if (::flock(m_fd, tipo) == 0) {
+            return;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            break;  // the file system takes no locks
+        }
+        if (std::chrono::steady_clock::now() >= limite) {
+            m_ocupado = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+CerrojoPar::~CerrojoPar() {
+    if (m_fd >= 0) {
+        ::close(m_fd);  // releases the lock
     }
 }
 

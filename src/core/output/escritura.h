@@ -57,6 +57,26 @@ class ArchivoSalida {
     unsigned m_gid = 0;
 };
 
+// A lock on the folder of a study, held while the pair of files of a study (the study and its
+// companion) is written, or read, so that a reader never takes the study of one save with the
+// companion of another, and two saves never mix. Writers hold it alone, readers together. On a
+// folder or file system that takes no locks the pair goes on without one.
+class CerrojoPar {
+  public:
+    enum class Modo { Lectura, Escritura };
+    // Waits up to `espera` seconds for the lock.
+    CerrojoPar(const std::string& archivo, Modo modo, double espera = 10.0);
+    ~CerrojoPar();
+    CerrojoPar(const CerrojoPar&) = delete;
+    CerrojoPar& operator=(const CerrojoPar&) = delete;
+    // Another program held the lock for the whole wait.
+    [[nodiscard]] bool ocupado() const { return m_ocupado; }
+
+  private:
+    int m_fd = -1;
+    bool m_ocupado = false;
+};
+
 // The whole of `bytes` into `archivo` as ArchivoSalida writes it. Empty on success, else the
 // reason (in English, for batch mode; the windows give their own text).
 std::string EscribirArchivo(const std::string& archivo, std::string_view bytes);

@@ -68,8 +68,8 @@ void VentanaPrincipal::Imprimir() {
     std::string nombre;
     const std::string suelo0 =
         m_prog == Programa::Janbu ? std::string("Superficie") : m_estudio.suelos.at(0).Nombre;
-    if (SueloSinPropiedades(m_estudio, suelo0, nombre)) {
-        m_avisos->informar(Q(TextoMensaje(Mensaje::SinPropiedades, m_ingles, nombre)),
+    if (const Mensaje ms = ComprobarSuelos(m_estudio, suelo0, nombre); ms != Mensaje::Ninguno) {
+        m_avisos->informar(Q(TextoMensaje(ms, m_ingles, nombre)),
                            Icono::Ninguno, false);
         return;
     }

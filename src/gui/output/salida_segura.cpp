@@ -11,7 +11,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include <ctime>
+#include <string>
+
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +40,63 @@ class DispositivoSalida : public QIODevice {
     ArchivoSalida& m_s;
 };
 
+constexpr const char* kPrefijoCarpeta = "taludes-pdf-";
+
+// Whether the process `pid` still runs (or may: a process of another user answers EPERM).
+bool procesoVivo(long pid) {
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+// Removes the print-job folders that runs killed before their end left in `tmp`: folders of
+// ours named "taludes-pdf-PID-XXXXXX" whose process has ended, and folders of the earlier
+// name "taludes-pdf-XXXXXX" untouched for a day. Only the pipe inside is removed, never
+// through a link, and the folder only when it is then empty.
+void limpiarCarpetasHuerfanas(const std::string& tmp) {
+    DIR* d = ::opendir(tmp.c_str());
+    if (d == nullptr) {
+        return;
+    }
+    const std::string prefijo = kPrefijoCarpeta;
+    const time_t ahora = ::time(nullptr);
+    while (const dirent* ent = ::readdir(d)) {
+        const std::string nombre = ent->d_name;
+        if (nombre.compare(0, prefijo.size(), prefijo) != 0) {
+            continue;
+        }
+        const std::string ruta = tmp + "/" + nombre;
+        struct stat st {};
+        if (::lstat(ruta.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+            continue;
+        }
+        const std::string resto = nombre.substr(prefijo.size());
+        const std::size_t guion = resto.find('-');
+        bool huerfana = false;
+        if (guion != std::string::npos && guion > 0 &&
+            resto.find_first_not_of("0123456789") == guion) {
+            errno = 0;
+            const long pid = std::strtol(resto.substr(0, guion).c_str(), nullptr, 10);
+            huerfana = errno == 0 && pid > 0 && !procesoVivo(pid);
+        } else {
+            huerfana = ahora - st.st_mtime > 24 * 3600;
+        }
+        if (!huerfana) {
+            continue;
+        }
+        const int fd = ::open(ruta.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat dentro {};
+        if (::fstatat(fd, "salida.pdf", &dentro, AT_SYMLINK_NOFOLLOW) == 0 &&
+            (S_ISFIFO(dentro.st_mode) || S_ISREG(dentro.st_mode))) {
+            ::unlinkat(fd, "salida.pdf", 0);
+        }
+        ::close(fd);
+        ::rmdir(ruta.c_str());
+    }
+    ::closedir(d);
+}
+
 }  // namespace
 
 SalidaPdf::SalidaPdf(const QString& destino) : m_salida(QFile::encodeName(destino).toStdString()) {}
@@ -46,8 +108,11 @@ bool SalidaPdf::abrir(QPrinter& impresora) {
         m_error = m_salida.error();
         return false;
     }
-    // The pipe lives in a folder of our own, so that no one else can open or replace it.
-    std::string plantilla = QFile::encodeName(QDir::tempPath()).toStdString() + "/taludes-pdf-XXXXXX";
+    // The pipe lives in a folder of our own, so that no one else can open or replace it. Its
+    // name carries our process number, by which a later run knows a folder whose run was killed.
+    const std::string tmp = QFile::encodeName(QDir::tempPath()).toStdString();
+    limpiarCarpetasHuerfanas(tmp);
+    std::string plantilla = tmp + "/" + kPrefijoCarpeta + std::to_string(::getpid()) + "-XXXXXX";
     std::vector<char> buf(plantilla.begin(), plantilla.end());
     buf.push_back('\0');
     if (::mkdtemp(buf.data()) == nullptr) {

@@ -84,8 +84,8 @@ int ImprimirTablasSF(QPainter& p, QPrinter& impresora, Estudio& e, const Opcione
     return impresas;
 }
 
-ImpresorTablas CrearImpresorTablas(const Preferencias& pref, const QString& usuario) {
-    return [pref, usuario](Estudio& e, Programa prog, const OpcionesLote& ol) -> std::string {
+ImpresorTablas CrearImpresorTablas(const Preferencias& pref, std::function<QString()> usuario) {
+    return [pref, usuario = std::move(usuario)](Estudio& e, Programa prog, const OpcionesLote& ol) -> std::string {
         std::vector<int> todas;
         const int n = prog == Programa::Bishop ? static_cast<int>(e.circulosGuardados.size())
                                                : static_cast<int>(e.superficies.size()) - 1;
@@ -100,7 +100,7 @@ ImpresorTablas CrearImpresorTablas(const Preferencias& pref, const QString& usua
         op.ingles = ol.ingles;
         op.epsilon = ol.epsilon;
         op.metodo = MetodoLote(ol, prog);
-        op.usuario = usuario;
+        op.usuario = usuario ? usuario() : QString();
         const QString archivo = QString::fromStdString(ol.archivo);
         const int punto = archivo.lastIndexOf(QLatin1Char('.'));
         op.rutaEstudio = punto > archivo.lastIndexOf(QLatin1Char('/')) ? archivo.left(punto) : archivo;

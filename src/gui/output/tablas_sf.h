@@ -2,6 +2,8 @@
 // another on one print job, for the printed report and batch mode.
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 #include <vector>
@@ -43,6 +45,8 @@ int ImprimirTablasSF(QPainter& p, QPrinter& impresora, Estudio& e, const Opcione
 
 // The table printer of batch mode: every saved surface's table into a PDF file, written beside
 // the target and renamed over it.
-ImpresorTablas CrearImpresorTablas(const Preferencias& pref, const QString& usuario);
+// `usuario` gives the name printed in the title blocks; it is asked for only when tables are
+// printed.
+ImpresorTablas CrearImpresorTablas(const Preferencias& pref, std::function<QString()> usuario);
 
 }  // namespace talud::gui

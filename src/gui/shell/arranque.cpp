@@ -54,6 +54,18 @@ void NombrarAplicacion(Programa prog) {
                                                                  : QStringLiteral("bishop"));
 }
 
+// The user name printed by a batch run, read only when something printed carries it; a name file
+// that is not a regular file of at most 1 MB is passed over with a warning.
+QString NombreUsuarioLote(Programa prog) {
+    QString aviso;
+    const QString nombre = NombreUsuarioImpresion(DirectorioUsuarioComun(), DirectorioUsuario(), &aviso);
+    if (!aviso.isEmpty()) {
+        std::cerr << (prog == Programa::Janbu ? "janbu" : "bishop") << ": warning: " << aviso.toStdString()
+                  << "; no user name is printed\n";
+    }
+    return nombre;
+}
+
 // Numbers are read and written with the point whatever the user's locale.
 void LocaleNumerico() {
     std::setlocale(LC_NUMERIC, "C");
@@ -107,7 +119,7 @@ int EjecutarLoteGui(int argc, char** argv, Programa prog) {
     std::vector<bool> ver = pref.ver;
     ver.resize(static_cast<std::size_t>(NumeroSwitchesVer(prog)), false);
     return EjecutarLote(args, prog, std::cout, std::cerr, CrearExportador(pref), pref.epsilon,
-                        CrearImpresorTablas(pref, NombreUsuarioImpresion(DirectorioUsuarioComun(), DirectorioUsuario())),
+                        CrearImpresorTablas(pref, [prog] { return NombreUsuarioLote(prog); }),
                         CrearExportadorInforme(pref), ver);
 }
 
@@ -260,7 +272,7 @@ ExportadorInforme CrearExportadorInforme(const Preferencias& pref) {
         ContextoImpresion ctx;
         ctx.prog = prog;
         ctx.ingles = op.ingles;
-        ctx.usuario = NombreUsuarioImpresion(DirectorioUsuarioComun(), DirectorioUsuario());
+        ctx.usuario = NombreUsuarioLote(prog);
         QString ruta = QString::fromStdString(op.archivo);
         const int punto = ruta.lastIndexOf(QLatin1Char('.'));
         if (punto > ruta.lastIndexOf(QLatin1Char('/'))) {

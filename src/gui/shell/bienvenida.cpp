@@ -10,7 +10,11 @@
 #include <QPushButton>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <string>
+
 #include "dialogs/campo_numero.h"
+#include "model/lectura.h"
 #include "shell/acerca.h"
 #include "shell/avisos.h"
 #include "shell/textos.h"
@@ -59,16 +63,33 @@ Bienvenida::Bienvenida(Programa prog, bool ingles, const QString& usuario, bool 
     CentrarFormulario(this);
 }
 
-QString LeerNombreUsuario(const QString& dirUsuario) {
-    QFile f(dirUsuario + QLatin1Char('/') + QLatin1String(kArchivoUsuario));
-    if (!f.open(QIODevice::ReadOnly)) {
+QString LeerNombreUsuario(const QString& dirUsuario, QString* aviso) {
+    // Read as the settings are: a regular file only, bounded, never waiting on a pipe or a
+    // device. The name is its first line, cut to what a report's heading can hold.
+    const std::string ruta =
+        QFile::encodeName(dirUsuario + QLatin1Char('/') + QLatin1String(kArchivoUsuario)).toStdString();
+    std::string bytes;
+    const Lectura l = LeerArchivoLimitado(ruta, kLimiteArchivoDatos, bytes);
+    if (l != Lectura::Leido) {
+        if (aviso != nullptr) {
+            *aviso = QString::fromStdString(TextoLectura(l, ruta, kLimiteArchivoDatos, true));
+        }
         return {};
     }
-    return QString::fromUtf8(f.readAll()).trimmed();
+    const std::size_t fin = bytes.find_first_of("\r\n");
+    QString nombre = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(std::min(fin, bytes.size()))).trimmed();
+    if (nombre.size() > kLargoNombreUsuario) {
+        qsizetype corte = kLargoNombreUsuario;
+        if (nombre.at(corte - 1).isHighSurrogate()) {
+            --corte;
+        }
+        nombre.truncate(corte);
+    }
+    return nombre;
 }
 
-QString NombreUsuarioImpresion(const QString& dirComun, const QString& dirPrograma) {
-    const QString nombre = LeerNombreUsuario(dirComun);
+QString NombreUsuarioImpresion(const QString& dirComun, const QString& dirPrograma, QString* aviso) {
+    const QString nombre = LeerNombreUsuario(dirComun, aviso);
     return nombre.isEmpty() ? LeerNombreUsuario(dirPrograma) : nombre;
 }
 

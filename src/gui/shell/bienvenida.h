@@ -17,12 +17,17 @@ public:
     Bienvenida(Programa prog, bool ingles, const QString& usuario, bool conBoton, QWidget* padre);
 };
 
-// The name stored at the first start, or empty.
-QString LeerNombreUsuario(const QString& dirUsuario);
+// Longest user name kept: the first line of the name file, cut to this many characters.
+inline constexpr qsizetype kLargoNombreUsuario = 200;
+
+// The name stored at the first start, or empty. The file is read only when it is a regular file
+// of at most 1 MB; otherwise `aviso`, when given, says why it was passed over.
+QString LeerNombreUsuario(const QString& dirUsuario, QString* aviso = nullptr);
 
 // The name printed on reports, drawings and tables: the one kept in the shared folder, else one
 // that an older version kept beside this program's settings.
-QString NombreUsuarioImpresion(const QString& dirComun, const QString& dirPrograma);
+QString NombreUsuarioImpresion(const QString& dirComun, const QString& dirPrograma,
+                               QString* aviso = nullptr);
 
 // Copies a name stored beside one program's settings to the shared folder when that has none.
 void CompartirNombreUsuario(const QString& dirPrograma, const QString& dirComun);

@@ -572,14 +572,15 @@ bool VentanaPrincipal::Abrir(const QString& rutaDada) {
     Estudio leido;
     leido.Reiniciar(m_ingles);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const ResultadoArchivo r = LeerEstudio(ruta.toStdString(), leido, m_ingles);
+    // The study with the companion file's random input; a damaged companion is told and left
+    // aside.
+    ResultadoArchivo complemento;
+    const ResultadoArchivo r = LeerEstudioConComplemento(ruta.toStdString(), leido, m_ingles, nullptr, complemento);
     QGuiApplication::restoreOverrideCursor();
     if (!r.ok) {
         m_avisos->informar(Q(r.mensaje), Icono::Advertencia, true);
         return false;
     }
-    // The companion file's random input; a damaged one is told and left aside.
-    const ResultadoArchivo complemento = LeerComplemento(ruta.toStdString(), leido.aleatorias, m_ingles);
     m_estudio = std::move(leido);
     m_estudio.ejes.MarkerRadius = static_cast<float>(1.1 * m_estudio.ejes.XLength / 200.0);
     m_archivo = ruta;
@@ -826,6 +827,7 @@ void VentanaPrincipal::mostrarMensajeCalculo(Mensaje m, const std::string& nombr
     case Mensaje::AnchoDovelaPequeno:
     case Mensaje::CoordenadaFueraDeRango:
     case Mensaje::DemasiadasDovelas:
+    case Mensaje::PropiedadesFueraDeRango:
         m_avisos->informar(texto, Icono::Advertencia, true);
         return;
     case Mensaje::SinLambda:

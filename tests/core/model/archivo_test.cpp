@@ -327,6 +327,34 @@ TEST(GrabarEstudio, AFailedSaveKeepsTheOldFileAndSaysSo) {
     EXPECT_EQ(r.mensaje, "Could not write file " + sinCarpeta);
 }
 
+// A study that the reader would refuse is never written: an interface name with a control
+// character, and a title with DEL, leave the old file as it was and say why.
+TEST(GrabarEstudio, NeverWritesWhatTheReaderRefuses) {
+    CarpetaTemporal dir;
+    const std::string ruta = dir / "estudio.KSL";
+    const Estudio bueno = leerFixture("k4.KSL");
+    ASSERT_TRUE(GrabarEstudio(ruta, bueno).ok);
+    std::ifstream in(ruta, std::ios::binary);
+    const std::string antes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* caso : {"interface", "titulo"}) {
+        SCOPED_TRACE(caso);
+        Estudio e = bueno;
+        if (std::string(caso) == "interface") {
+            ASSERT_FALSE(e.interfaces.empty());
+            e.interfaces[0].Nombre = std::string("ARC\x01ILLA");
+        } else {
+            e.titulos[0] = std::string("Talud\x7f");
+        }
+        const ResultadoArchivo r = GrabarEstudio(ruta, e);
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.mensaje.find("no se podría volver a leer"), std::string::npos) << r.mensaje;
+        std::ifstream otra(ruta, std::ios::binary);
+        const std::string despues((std::istreambuf_iterator<char>(otra)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(despues, antes);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.ruta()), fs::directory_iterator{}), 1);
+    }
+}
+
 // ---- Refused files --------------------------------------------------------------------------
 
 TEST(LeerEstudioRechazos, UnknownFirstFieldLeavesTheStudyAsItWas) {

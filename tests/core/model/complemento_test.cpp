@@ -2,7 +2,9 @@
 // study (and removing it when nothing is left), and damaged files refused with line and reason.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
@@ -186,6 +188,58 @@ TEST(Complemento, DamagedFileLeavesTheStudyUsableAndIsNotOverwritten) {
     fs::remove(dir + "/talud.ksa");
     fs::create_directory(dir + "/talud.ksa");
     EXPECT_FALSE(LeerComplemento(ksl, d).ok);
+    fs::remove_all(dir);
+}
+
+// Two programs saving the same study at once, and a third opening it meanwhile: every pair read,
+// and the pair left at the end, is the study and the companion of one save. The two saves differ
+// in the study's title and in the companion's seed.
+TEST(Complemento, PairsOfConcurrentSavesNeverMix) {
+    const std::string dir = carpeta();
+    const std::string ksl = dir + "/talud.KSL";
+    auto version = [](int k) {
+        Estudio e = estudio();
+        e.titulos[0] = "Guardado " + std::to_string(k);
+        e.aleatorias = completos();
+        e.aleatorias.semilla = static_cast<unsigned long long>(k);
+        return e;
+    };
+    ASSERT_TRUE(GrabarEstudio(ksl, version(1)).ok);
+    constexpr int kRondas = 150;
+    std::atomic<int> fallos{0};
+    std::atomic<int> mezclas{0};
+    std::atomic<bool> fin{false};
+    auto grabador = [&](int k) {
+        const Estudio e = version(k);
+        for (int r = 0; r < kRondas; ++r) {
+            if (!GrabarEstudio(ksl, e).ok) {
+                ++fallos;
+            }
+        }
+    };
+    std::thread lector([&] {
+        while (!fin) {
+            Estudio leido;
+            ResultadoArchivo c;
+            if (LeerEstudioConComplemento(ksl, leido, false, nullptr, c).ok && c.ok &&
+                leido.titulos[0] != "Guardado " + std::to_string(leido.aleatorias.semilla)) {
+                ++mezclas;
+            }
+        }
+    });
+    std::thread a(grabador, 1);
+    std::thread b(grabador, 2);
+    a.join();
+    b.join();
+    fin = true;
+    lector.join();
+    EXPECT_EQ(fallos, 0);
+    EXPECT_EQ(mezclas, 0);
+    Estudio leido;
+    ResultadoArchivo c;
+    ASSERT_TRUE(LeerEstudioConComplemento(ksl, leido, false, nullptr, c).ok);
+    ASSERT_TRUE(c.ok) << c.mensaje;
+    EXPECT_EQ(leido.titulos[0], "Guardado " + std::to_string(leido.aleatorias.semilla));
     fs::remove_all(dir);
 }
 
