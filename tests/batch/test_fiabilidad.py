@@ -3,6 +3,7 @@ limit, and a small tmpfs where one can be mounted), device nodes, pipes and plan
 targets, two runs writing one file, absurd slice widths and sections under a memory limit,
 settings files that are pipes, devices or huge, and the smaller faults of the arguments."""
 import argparse
+import json
 import os
 import resource
 import shutil
@@ -289,6 +290,47 @@ class Limites(Base):
                 self.assertIn(r.returncode, (0, 1), r.stderr)
                 self.assertIn("ancho de dovela debe ser de al menos 1 mm", r.stdout + r.stderr)
 
+    # Fault: --table on a surface that the slice width refuses printed a table of headings alone,
+    # said nothing on standard error and ended with status 0. The refusal now reaches the user
+    # and the status, and the tables that could be made are still written.
+    def test_table_of_a_refused_surface_says_why_and_fails(self):
+        for width, text in ((0.001, "más de 5000 dovelas"), (0.0009, "al menos 1 mm")):
+            study = self.write_study("tabla.KSL", ksl.ksl(ancho=width, **ksl.EJEMPLO))
+            for program in ("bishop", "janbu"):
+                with self.subTest(width=width, program=program):
+                    r = self.run_batch(program, "--table", study=study, timeout=60)
+                    self.assertEqual(r.returncode, 1, r.stderr)
+                    self.assertIn("surface current: ", r.stderr)
+                    self.assertIn(text, r.stderr)
+                    self.assertNotIn("# surface current", r.stdout)
+        # One surface refused beside one that computes: the good table is written all the same.
+        data = dict(ksl.EJEMPLO, circulos=[(12.0, 45.0, 2), (500.0, 500.0, 1)])
+        study = self.write_study("mitad.KSL", ksl.ksl(**data))
+        r = self.run_batch("bishop", "--table", study=study, timeout=60)
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertIn("# surface 1\r\n", r.stdout)
+        self.assertIn("surface 2: ", r.stderr)
+
+    # Fault: a negative unit weight was analysed (F = 3.31, "converged"). A soil that no soil can
+    # be is refused with its name, in every method and the search.
+    def test_soil_properties_out_of_range_are_refused(self):
+        for suelo1, caso in (((-1.8, 2.5, 20.0), "gamma"), ((1.8, -2.5, 20.0), "c"),
+                             ((1.8, 2.5, -5.0), "phi<0"), ((1.8, 2.5, 90.0), "phi=90")):
+            data = dict(ksl.EJEMPLO, suelos=[(1.9, 1.0, 28.0), suelo1, (2.2, 10.0, 40.0)])
+            study = self.write_study("suelo.KSL", ksl.ksl(**data))
+            for program, extra in (("bishop", ()), ("janbu", ()), ("bishop", ("--method", "spencer")),
+                                   ("janbu", ("--method", "mp"))):
+                with self.subTest(caso=caso, program=program, extra=extra):
+                    r = self.run_batch(program, "--json", *extra, study=study, timeout=60)
+                    self.assertEqual(r.returncode, 0, r.stderr)
+                    for s in json.loads(r.stdout)["surfaces"]:
+                        self.assertIsNone(s["fs"], s)
+                        self.assertIn("Interface <ARCILLA> están fuera de rango", s["message"])
+            for program in ("bishop", "janbu"):
+                r = self.run_batch(program, "--search", "--lang", "en", study=study, timeout=60)
+                self.assertIn("Interface <ARCILLA> are out of range", r.stdout + r.stderr)
+                self.assertNotRegex(r.stdout, r"minimum: \d")
+
     # Fault: a ground spanning ±3.4e38 ran for a minute.
     def test_coordinates_beyond_a_million_metres_are_refused(self):
         data = dict(ksl.EJEMPLO, ground=[(-3.4e38, 10), (15, 10), (35, 20), (3.4e38, 20)])
@@ -312,7 +354,7 @@ class Limites(Base):
             self.assertEqual(r.returncode, 0, r.stderr)
             self.assertIn("current: El ancho de dovela de 0.5 m cortaría esta superficie de falla en "
                           "más de 5000 dovelas", r.stdout)
-            for extra in (("--table",), ("--json", "--slices"), ("--methods", "all")):
+            for extra in (("--json", "--slices"), ("--methods", "all")):
                 r = self.run_batch(program, *extra, study=study, memory=1 * GB, timeout=60)
                 self.assertEqual(r.returncode, 0, r.stderr)
             r = self.run_batch(program, "--export-table", os.path.join(self.out, "x.xlsx"), study=study,
