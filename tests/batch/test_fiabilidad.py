@@ -308,7 +308,7 @@ class Limites(Base):
         study = self.write_study("mitad.KSL", ksl.ksl(**data))
         r = self.run_batch("bishop", "--table", study=study, timeout=60)
         self.assertEqual(r.returncode, 1, r.stderr)
-        self.assertIn("# surface 1\r\n", r.stdout)
+        self.assertIn("# surface 1\n", r.stdout)
         self.assertIn("surface 2: ", r.stderr)
 
     # Fault: a negative unit weight was analysed (F = 3.31, "converged"). A soil that no soil can
