@@ -362,10 +362,12 @@ class ProbabilisticoTest : public QObject {
             for (const int pagina : {2, 3}) {
                 const QStringList w = palabrasDe(ps, pagina);
                 for (const QString& m : c.marcas) {
-                    QVERIFY2(w.contains(m), qPrintable(QStringLiteral("page %1 lacks %2: %3").arg(pagina).arg(m, w.join(' '))));
+                    QVERIFY2(w.contains(m),
+                             qPrintable(QStringLiteral("page %1 lacks %2: %3").arg(pagina).arg(m, w.join(' '))));
                 }
             }
-            QVERIFY(palabrasDe(ps, 3).contains(QStringLiteral("0.2")) && palabrasDe(ps, 3).contains(QStringLiteral("0.8")));
+            QVERIFY(palabrasDe(ps, 3).contains(QStringLiteral("0.2")));
+            QVERIFY(palabrasDe(ps, 3).contains(QStringLiteral("0.8")));
             // Each of them painted whole, not cut by a rectangle measured for the screen.
             const int dpi = 200;
             const QImage hist = pagina(pdf, 2, dpi, m_tmp.filePath(QStringLiteral("hist_%1").arg(c.ingles)));
@@ -392,12 +394,14 @@ class ProbabilisticoTest : public QObject {
             }
             for (std::size_t i = 0; i < cajas.size(); ++i) {
                 for (std::size_t j = i + 1; j < cajas.size(); ++j) {
-                    QVERIFY2(!cajas[i].intersects(cajas[j]), qPrintable(QStringLiteral("values %1 and %2 overlap").arg(i).arg(j)));
+                    QVERIFY2(!cajas[i].intersects(cajas[j]),
+                             qPrintable(QStringLiteral("values %1 and %2 overlap").arg(i).arg(j)));
                 }
             }
             // Every label in the language of the run, as the dialog names the variables.
             const QString sismo = c.ingles ? QStringLiteral("seismic [% g]") : QStringLiteral("sismo [% g]");
-            const QString freatico = c.ingles ? QStringLiteral("water table [m]") : QString::fromUtf8("nivel freático [m]");
+            const QString freatico =
+                c.ingles ? QStringLiteral("water table [m]") : QString::fromUtf8("nivel freático [m]");
             QVERIFY2(capas.contains(sismo) && capas.contains(freatico), qPrintable(capas));
             for (const QString& otra : c.ingles ? QStringList{QStringLiteral("sismo"), QString::fromUtf8("freático")}
                                                 : QStringList{QStringLiteral("seismic"), QStringLiteral("water")}) {
@@ -416,7 +420,8 @@ class ProbabilisticoTest : public QObject {
             }
             QVERIFY2(verdes > 300, qPrintable(QString::number(verdes)));
             if (qEnvironmentVariableIsSet("TALUD_PROBABILISTICO_PNG")) {
-                QFile::copy(pdf, qEnvironmentVariable("TALUD_PROBABILISTICO_PNG") + QStringLiteral("/impreso_%1.pdf").arg(c.ingles));
+                QFile::copy(pdf, qEnvironmentVariable("TALUD_PROBABILISTICO_PNG") +
+                                     QStringLiteral("/impreso_%1.pdf").arg(c.ingles));
             }
         }
         // pf = 0 with F = 1 at the very left of the plot: the label stays off the line, which
@@ -433,14 +438,18 @@ class ProbabilisticoTest : public QObject {
         QVERIFY(pf != nullptr && f != nullptr);
         double derecha = pf->caja.right();
         for (const Palabra& w : ps) {
-            if (w.pagina == 3 && std::fabs(w.caja.center().y() - pf->caja.center().y()) < 1 && w.caja.left() >= pf->caja.left() &&
+            const bool mismaLinea = std::fabs(w.caja.center().y() - pf->caja.center().y()) < 1;
+            if (w.pagina == 3 && mismaLinea && w.caja.left() >= pf->caja.left() &&
                 w.caja.left() < pf->caja.right() + 30) {
                 derecha = std::max(derecha, w.caja.right());  // "pf", "=", "0"
             }
         }
         const double linea = f->caja.left() - 3;  // 4 screen pixels left of its label
         QVERIFY2(derecha < linea - 1 || pf->caja.left() > linea + 1,
-                 qPrintable(QStringLiteral("pf label %1..%2, F = 1 at %3").arg(pf->caja.left()).arg(derecha).arg(linea)));
+                 qPrintable(QStringLiteral("pf label %1..%2, F = 1 at %3")
+                                .arg(pf->caja.left())
+                                .arg(derecha)
+                                .arg(linea)));
     }
 
     // A stopped run: the count computed out of those planned; without the sensitivity of a

@@ -77,8 +77,8 @@ FrmProbabilistico::FrmProbabilistico(const Estudio& e, Programa prog, bool ingle
     m_tabla = new QTableWidget(0, kColumnas);
     m_tabla->setObjectName(QStringLiteral("tblVariables"));
     m_tabla->setHorizontalHeaderLabels(
-        {Tx(ingles, "Variable", "Variable"), Tx(ingles, "Unidades", "Units"), Tx(ingles, "Distribución", "Distribution"),
-         Tx(ingles, "Media", "Mean"),
+        {Tx(ingles, "Variable", "Variable"), Tx(ingles, "Unidades", "Units"),
+         Tx(ingles, "Distribución", "Distribution"), Tx(ingles, "Media", "Mean"),
          Tx(ingles, "Desv. estándar", "Std. deviation"), Tx(ingles, "Coef. variación", "Coef. of variation"),
          Tx(ingles, "Mínimo", "Minimum"), Tx(ingles, "Máximo", "Maximum"), Tx(ingles, "ρ (c, φ)", "ρ (c, φ)")});
     m_tabla->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);

@@ -22,7 +22,9 @@ class Avisos;
 class FrmProbabilistico : public QDialog {
   public:
     // Column order of the table.
-    enum Columna { kVariable, kUnidades, kDistribucion, kMedia, kDesviacion, kCV, kMinimo, kMaximo, kRho, kColumnas };
+    enum Columna {
+        kVariable, kUnidades, kDistribucion, kMedia, kDesviacion, kCV, kMinimo, kMaximo, kRho, kColumnas
+    };
 
     FrmProbabilistico(const Estudio& e, Programa prog, bool ingles, Avisos& avisos, QWidget* padre = nullptr);
 

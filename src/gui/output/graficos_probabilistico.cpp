@@ -456,8 +456,11 @@ void PintarSensibilidad(QPainter& p, const QRectF& area, const Estudio& e, const
     p.drawLine(m.a(r.deterministico, m.y0), m.a(r.deterministico, m.y1));
     p.restore();
     lineaF1(p, m, ingles);
-    leyenda(p, m, {{QPen(bajo.color(), 0.6 * h, Qt::SolidLine, Qt::FlatCap), Tx(ingles, "fractil 5 %", "5 % fractile")},
-                   {QPen(alto.color(), 0.6 * h, Qt::SolidLine, Qt::FlatCap), Tx(ingles, "fractil 95 %", "95 % fractile")}});
+    // Swatches as thick as a bar is seen beside text: six tenths of a line.
+    const QPen muestraBajo(bajo.color(), 0.6 * h, Qt::SolidLine, Qt::FlatCap);
+    const QPen muestraAlto(alto.color(), 0.6 * h, Qt::SolidLine, Qt::FlatCap);
+    leyenda(p, m, {{muestraBajo, Tx(ingles, "fractil 5 %", "5 % fractile")},
+                   {muestraAlto, Tx(ingles, "fractil 95 %", "95 % fractile")}});
 }
 
 void PintarSuperficies(QPainter& p, const QRectF& area, const Estudio& e, const ResultadoProbabilistico& r,
@@ -588,9 +591,10 @@ QString TextoResultadoProbabilistico(const Estudio& e, const ResultadoProbabilis
                  : (r.superficie == 0 ? Tx(ingles, "superficie actual", "current surface")
                                       : Tx(ingles, "superficie ", "surface ") + QString::number(r.superficie));
     // A stopped run counts the samples it computed out of those planned.
-    const QString cuantas = r.calculadas < r.muestras
-                                ? QString::number(r.calculadas) + Tx(ingles, " de ", " of ") + QString::number(r.muestras)
-                                : QString::number(r.muestras);
+    QString cuantas = QString::number(r.muestras);
+    if (r.calculadas < r.muestras) {
+        cuantas = QString::number(r.calculadas) + Tx(ingles, " de ", " of ") + cuantas;
+    }
     l << Tx(ingles, "Análisis probabilístico: ", "Probabilistic analysis: ") + superficie + QStringLiteral(", ") +
              cuantas + Tx(ingles, " muestras (", " samples (") +
              (r.muestreo == Muestreo::MonteCarlo ? QStringLiteral("Monte Carlo")
