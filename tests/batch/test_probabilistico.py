@@ -214,6 +214,54 @@ class Probabilistico(unittest.TestCase):
                        .stdout.decode())["search"]
         self.assertAlmostEqual(p["deterministic"], s["fs"], places=6)
 
+    def test_no_factor_at_all_is_no_result(self):
+        # A deviation so wide that no sample of c gives a factor: nothing to report but that.
+        args = [self.estudio, "--probabilistic", "--surface", "1", "--samples", "50", "--vary", "0:c:normal:1e300"]
+        r = run("bishop", *args, "--json")
+        self.assertEqual(r.returncode, 1, r.stderr.decode())
+        p = json.loads(r.stdout.decode())["probabilistic"]
+        self.assertEqual((p["no_factor"], p["status"]), (50, "no-factor"))
+        self.assertIsNone(p["mean"])
+        self.assertIn(b"no result: none of the 50 samples gave a factor of safety", r.stderr)
+        r = run("bishop", *args)
+        self.assertEqual(r.returncode, 1)
+        t = r.stdout.decode()
+        self.assertIn("status: no-factor\n", t)
+        self.assertIn("result: none, no sample gave a factor of safety\n", t)
+        self.assertNotIn("converged", t)
+        self.assertNotIn("inf", t)
+
+    def test_text_says_what_the_json_null_means(self):
+        # Zero deviations: the factors do not vary and neither index is defined (null in JSON).
+        args = [self.estudio, "--probabilistic", "--surface", "1", "--samples", "20", "--vary", "MEDIO:c:normal:0"]
+        p = prob("bishop", *args)
+        self.assertIsNone(p["beta_normal"])
+        self.assertIsNone(p["beta_lognormal"])
+        r = run("bishop", *args)
+        self.assertEqual(r.returncode, 0, r.stderr.decode())
+        t = r.stdout.decode()
+        for indice in ("normal", "lognormal"):
+            self.assertIn("reliability index (%s): - (not defined: the factors do not vary, standard deviation 0)\n"
+                          % indice, t)
+        self.assertNotIn("inf", t)
+
+    def test_english_run_has_no_spanish_message(self):
+        # Janbu does not converge on the surfaces of this study: its message in English, in the
+        # text and the JSON of the factor and of the probabilistic analysis.
+        estudio = os.path.join(ARGS.fixtures, "banda_debil.KSL")
+        casos = [[], ["--json"], ["--probabilistic", "--samples", "5", "--vary", "0:c:normal:0.1"],
+                 ["--probabilistic", "--samples", "5", "--vary", "0:c:normal:0.1", "--json"]]
+        for extra in casos:
+            with self.subTest(extra=extra):
+                r = run("janbu", estudio, "--lang", "en", *extra)
+                salida = (r.stdout + r.stderr).decode()
+                if extra[:1] != ["--probabilistic"]:
+                    self.assertIn("The JANBU method does not converge", salida)
+                for espanol in ("no es convergente", "elija", "recalcule", "superficie de falla"):
+                    self.assertNotIn(espanol, salida)
+        r = run("janbu", estudio)
+        self.assertIn("El método de JANBU no es convergente", (r.stdout + r.stderr).decode())
+
 
 if __name__ == "__main__":
     ap = argparse.ArgumentParser()

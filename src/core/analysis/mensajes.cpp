@@ -52,8 +52,8 @@ std::string TextoMensaje(Mensaje m, bool ingles, const std::string& nombre) {
         return ingles ? "Current failure surface is not valid"
                       : "La superficie de falla no es válida";
     case Mensaje::LineaNoValida:
-        // This message exists in Spanish only.
-        return "La línea actual no define una superficie de falla válida";
+        return ingles ? "The current line does not define a valid failure surface"
+                      : "La línea actual no define una superficie de falla válida";
     case Mensaje::SentidoSuperficie:
         return sentido(ingles ? "It seems that the surface has not been drawn"
                               : "Al parecer la superficie no ha sido dibujada",
@@ -71,9 +71,10 @@ std::string TextoMensaje(Mensaje m, bool ingles, const std::string& nombre) {
                               : "Al parecer la Superficie de falla no ha sido dibujada",
                        ingles);
     case Mensaje::JanbuNoConvergente:
-        // This message exists in Spanish only.
-        return "El método de JANBU no es convergente para\nesta superficie de falla particular; "
-               "elija otra\nsimilar y recalcule el Factor de Seguridad\n\n";
+        return ingles ? "The JANBU method does not converge for\nthis particular failure surface; "
+                        "choose another\nsimilar one and compute the Security Factor again\n\n"
+                      : "El método de JANBU no es convergente para\nesta superficie de falla particular; "
+                        "elija otra\nsimilar y recalcule el Factor de Seguridad\n\n";
     case Mensaje::SinConvergencia:
         return ingles ? "The Security Factor does not settle; choose another similar failure "
                         "surface"

@@ -32,7 +32,7 @@ enum class Mensaje {
     NoCortaTerreno,           // the circle does not cut the ground (command check)
     CirculoNoValido,          // the current circle does not define a valid failure surface
     SuperficieNoValida,       // the polyline does not cross the ground exactly twice (command)
-    LineaNoValida,            // the same, from the table and printing callers (Spanish only)
+    LineaNoValida,            // the same, from the table and printing callers
     SentidoSuperficie,        // ground surface drawn right to left
     SentidoInterface,         // an interface drawn right to left (see `suelo`)
     SentidoFreatico,          // water table drawn right to left

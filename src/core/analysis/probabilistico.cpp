@@ -380,6 +380,44 @@ std::string RotuloVariable(const Estudio& e, const VariableAleatoria& v) {
     return std::string(ClavePropiedad(v.propiedad)) + " (" + nombre + ")";
 }
 
+std::string RotuloVariable(const Estudio& e, const VariableAleatoria& v, bool ingles) {
+    switch (v.propiedad) {
+    case Propiedad::Sismo:
+        return ingles ? "seismic [% g]" : "sismo [% g]";
+    case Propiedad::NivelFreatico:
+        return ingles ? "water table [m]" : "nivel freático [m]";
+    case Propiedad::PesoEspecifico:
+    case Propiedad::Cohesion:
+    case Propiedad::AnguloFriccion:
+        break;
+    }
+    // The layer under the ground surface keeps the name the study gives it unless it is the
+    // default one, which is said in the language asked.
+    std::string nombre = v.suelo < static_cast<int>(e.suelos.size())
+                             ? e.suelos[static_cast<std::size_t>(v.suelo)].Nombre
+                             : std::to_string(v.suelo);
+    if (v.suelo == 0 && nombre == nombreSuperficie(false)) {
+        nombre = nombreSuperficie(ingles);
+    }
+    return std::string(ClavePropiedad(v.propiedad)) + " (" + nombre + ")";
+}
+
+const char* UnidadesVariable(const VariableAleatoria& v) {
+    switch (v.propiedad) {
+    case Propiedad::PesoEspecifico:
+        return "T/m3";
+    case Propiedad::Cohesion:
+        return "T/m2";
+    case Propiedad::AnguloFriccion:
+        return "\xC2\xB0";
+    case Propiedad::Sismo:
+        return "% g";
+    case Propiedad::NivelFreatico:
+        return "m";
+    }
+    return "";
+}
+
 std::string ValidarAleatorias(const Estudio& e, const DatosAleatorios& d, bool ingles) {
     const int suelos = static_cast<int>(e.suelos.size());
     auto txt = [ingles](const std::string& es, const std::string& en) { return ingles ? en : es; };
@@ -449,6 +487,8 @@ std::string ValidarAleatorias(const Estudio& e, const DatosAleatorios& d, bool i
     }
     return {};
 }
+
+bool NingunFactor(const ResultadoProbabilistico& r) { return r.calculadas > 0 && r.sinFactor == r.calculadas; }
 
 void EstadisticasProbabilistico(ResultadoProbabilistico& r) {
     long n = 0;
@@ -664,8 +704,10 @@ ResultadoProbabilistico AnalisisProbabilistico(const Estudio& e, Programa prog, 
     }
     EstadisticasProbabilistico(r);
 
-    // Sensitivity: each variable at its 5 % and 95 % fractiles, the others at their means.
-    if (!cancelado) {
+    // Sensitivity: each variable at its 5 % and 95 % fractiles, the others at their means. It
+    // takes two analyses per variable, so a stopped run has it too, except with a search per
+    // sample, where each of them is a whole search the user did not wait for.
+    if (!cancelado || !d.buscar) {
         Estudio c(base);
         for (const VariableAleatoria& v : plan.vars) {
             Sensibilidad s;

@@ -69,7 +69,9 @@ struct ResultadoProbabilistico {
     double betaLognormal = 0.0;  // ln(mean / sqrt(1 + V^2)) / sqrt(ln(1 + V^2)), V = sd / mean
     double minimo = 0.0, maximo = 0.0;
     Histograma histograma;
-    std::vector<Sensibilidad> sensibilidad;  // one per variable, in the order of the input
+    // One per variable, in the order of the input; none when a run with a search per sample was
+    // stopped (each of them would be two more searches).
+    std::vector<Sensibilidad> sensibilidad;
     double segundos = 0.0;
 };
 
@@ -85,8 +87,17 @@ double MediaVariable(const Estudio& e, const VariableAleatoria& v);
 // The value of a variable at the fractile p of its distribution, truncated to its bounds.
 double FractilVariable(const Estudio& e, const VariableAleatoria& v, double p);
 
-// The label of a variable: "c (Superficie)", "phi (Interface ARCILLA)", "seismic", "water".
+// The label of a variable in batch mode's output: "c (Superficie)", "phi (ARCILLA)", "seismic",
+// "water".
 std::string RotuloVariable(const Estudio& e, const VariableAleatoria& v);
+
+// The label of a variable for the user, in the language asked, as the dialog lists it:
+// "c (Superficie)", "phi (ARCILLA)", "sismo [% g]" / "seismic [% g]", "nivel freático [m]" /
+// "water table [m]".
+std::string RotuloVariable(const Estudio& e, const VariableAleatoria& v, bool ingles);
+
+// The units of a variable's mean, deviation and bounds: "T/m3", "T/m2", "°", "% g", "m".
+const char* UnidadesVariable(const VariableAleatoria& v);
 
 // Standard normal distribution function and its inverse (0 < p < 1).
 double Phi(double z);
@@ -95,6 +106,9 @@ double PhiInversa(double p);
 // The analysis of `e` with its random input `e.aleatorias`. Does not change the study.
 ResultadoProbabilistico AnalisisProbabilistico(const Estudio& e, Programa prog,
                                                const OpcionesProbabilistico& op);
+
+// True when samples were computed and none of them gave a factor: the run has no result.
+bool NingunFactor(const ResultadoProbabilistico& r);
 
 // The statistics of the factors found among `r.factores` (mean, sd, pf and its error, both
 // betas, extremes, histogram, counts).

@@ -76,6 +76,22 @@ bool sueloDe(const Estudio& e, const std::string& s, int& suelo) {
     return false;
 }
 
+// A reliability index as the JSON means it: a number, or why there is none (null there).
+std::string indice(double beta, const ResultadoProbabilistico& r) {
+    if (std::isfinite(beta)) {
+        return fijo(beta, 3);
+    }
+    if (!std::isfinite(r.media)) {
+        return "- (not defined: no sample gave a factor)";
+    }
+    return "- (not defined: the factors do not vary, standard deviation 0)";
+}
+
+// The status of the run: "no-factor" when samples were computed and none gave a factor.
+const char* EstadoProbabilistico(const ResultadoProbabilistico& r) {
+    return NingunFactor(r) ? "no-factor" : NombreEstado(r.estado);
+}
+
 std::string superficieJson(const ResultadoProbabilistico& r) {
     if (r.buscar) {
         return "\"search\"";
@@ -274,7 +290,7 @@ std::string JsonProbabilistico(const Estudio& e, const ResultadoProbabilistico& 
         o << (j ? "," : "") << "{\"soil\":" << d.correlaciones[j].suelo << ",\"rho\":" << num(d.correlaciones[j].rho)
           << "}";
     }
-    o << "],\"status\":\"" << NombreEstado(r.estado) << "\",\"seconds\":" << num(r.segundos) << "}";
+    o << "],\"status\":\"" << EstadoProbabilistico(r) << "\",\"seconds\":" << num(r.segundos) << "}";
     return o.str();
 }
 
@@ -283,7 +299,8 @@ void EscribirProbabilistico(std::ostream& out, const Estudio& e, const Resultado
     out << "probabilistic analysis: "
         << (r.buscar ? std::string("a search for every sample")
                      : (r.superficie == 0 ? std::string("current surface") : "surface " + std::to_string(r.superficie)))
-        << ", " << r.muestras << " samples (" << ClaveMuestreo(r.muestreo) << "), seed " << r.semilla << "\n";
+        << ", " << (r.calculadas < r.muestras ? std::to_string(r.calculadas) + " of " : std::string())
+        << r.muestras << " samples (" << ClaveMuestreo(r.muestreo) << "), seed " << r.semilla << "\n";
     for (std::size_t j = 0; j < d.variables.size(); ++j) {
         const VariableAleatoria& v = d.variables[j];
         out << "variable " << RotuloVariable(e, v) << ": " << ClaveDistribucion(v.distribucion) << ", mean "
@@ -304,11 +321,12 @@ void EscribirProbabilistico(std::ostream& out, const Estudio& e, const Resultado
         << "mean factor: " << fijo(r.media, 4) << "\n"
         << "standard deviation: " << fijo(r.desviacion, 4) << "\n"
         << "probability of failure P(F < 1): " << fijo(r.pf, 5) << " +/- " << fijo(r.errorPf, 5) << "\n"
-        << "reliability index (normal): " << fijo(r.betaNormal, 3) << "\n"
-        << "reliability index (lognormal): " << fijo(r.betaLognormal, 3) << "\n"
+        << "reliability index (normal): " << indice(r.betaNormal, r) << "\n"
+        << "reliability index (lognormal): " << indice(r.betaLognormal, r) << "\n"
         << "minimum factor: " << fijo(r.minimo, 3) << ", maximum factor: " << fijo(r.maximo, 3) << "\n"
         << "samples computed: " << r.calculadas << ", no factor: " << r.sinFactor << "\n"
-        << "status: " << NombreEstado(r.estado) << "\n"
+        << (NingunFactor(r) ? "result: none, no sample gave a factor of safety\n" : "")
+        << "status: " << EstadoProbabilistico(r) << "\n"
         << "seconds: " << fijo(r.segundos, 3) << "\n";
 }
 
@@ -368,6 +386,12 @@ int EjecutarProbabilisticoLote(Estudio& e, Programa prog, const OpcionesLote& op
         err << programa << ": " << op.archivo << ": " << m << "\n";
         return 1;
     }
+    // No sample gave a factor: there is no result, and the run fails saying so.
+    const int estado = NingunFactor(r) ? 1 : 0;
+    if (estado != 0) {
+        err << programa << ": " << op.archivo << ": no result: none of the " << r.calculadas
+            << " samples gave a factor of safety\n";
+    }
     if (!op.imagen.empty()) {
         OpcionesLote conResultado = op;
         conResultado.resultadoProbabilistico = &r;
@@ -377,17 +401,17 @@ int EjecutarProbabilisticoLote(Estudio& e, Programa prog, const OpcionesLote& op
             return 1;
         }
         if (!op.json) {
-            return 0;
+            return estado;
         }
     }
     if (op.json) {
         out << "{\"file\":" << TextoJson(op.archivo) << ",\"program\":\"" << programa << "\",\"epsilon\":" << num(op.epsilon)
             << ",\"probabilistic\":" << JsonProbabilistico(e, r) << "}\n";
-        return 0;
+        return estado;
     }
     out << "file: " << op.archivo << "\n";
     EscribirProbabilistico(out, e, r);
-    return 0;
+    return estado;
 }
 
 }  // namespace talud

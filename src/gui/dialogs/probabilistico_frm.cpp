@@ -35,7 +35,21 @@ VariableAleatoria deClave(int k) {
     return v;
 }
 
-QString numero(double v) { return QString::number(v, 'g', 10); }
+// A value as it was typed or stored: the shortest decimal that reads back to the same double.
+QString numero(double v) {
+    char b[32];
+    const auto r = std::to_chars(b, b + sizeof b, v);
+    return QString::fromLatin1(b, static_cast<qsizetype>(r.ptr - b));
+}
+
+// A value the study keeps in single precision (a mean), or one derived from it (a coefficient
+// of variation, a deviation from it): the shortest decimal that reads back to the same float,
+// "5.73" and not 5.730000019.
+QString numeroSimple(double v) {
+    char b[32];
+    const auto r = std::to_chars(b, b + sizeof b, static_cast<float>(v));
+    return QString::fromLatin1(b, static_cast<qsizetype>(r.ptr - b));
+}
 
 // A cell's number; an empty cell is `vacio` when allowed.
 bool leerCelda(const QTableWidgetItem* it, double& v, bool& vacio) {
@@ -63,7 +77,8 @@ FrmProbabilistico::FrmProbabilistico(const Estudio& e, Programa prog, bool ingle
     m_tabla = new QTableWidget(0, kColumnas);
     m_tabla->setObjectName(QStringLiteral("tblVariables"));
     m_tabla->setHorizontalHeaderLabels(
-        {Tx(ingles, "Variable", "Variable"), Tx(ingles, "Distribución", "Distribution"), Tx(ingles, "Media", "Mean"),
+        {Tx(ingles, "Variable", "Variable"), Tx(ingles, "Unidades", "Units"),
+         Tx(ingles, "Distribución", "Distribution"), Tx(ingles, "Media", "Mean"),
          Tx(ingles, "Desv. estándar", "Std. deviation"), Tx(ingles, "Coef. variación", "Coef. of variation"),
          Tx(ingles, "Mínimo", "Minimum"), Tx(ingles, "Máximo", "Maximum"), Tx(ingles, "ρ (c, φ)", "ρ (c, φ)")});
     m_tabla->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -168,15 +183,13 @@ void FrmProbabilistico::agregarFila(const VariableAleatoria& v, double rho) {
             VariableAleatoria w;
             w.suelo = static_cast<int>(s);
             w.propiedad = p;
-            var->addItem(Q(RotuloVariable(m_estudio, w)), clave(w));
+            var->addItem(Q(RotuloVariable(m_estudio, w, m_ingles)), clave(w));
         }
     }
     for (const Propiedad p : {Propiedad::Sismo, Propiedad::NivelFreatico}) {
         VariableAleatoria w;
         w.propiedad = p;
-        var->addItem(p == Propiedad::Sismo ? Tx(m_ingles, "sismo [% g]", "seismic [% g]")
-                                           : Tx(m_ingles, "nivel freático [m]", "water table [m]"),
-                     clave(w));
+        var->addItem(Q(RotuloVariable(m_estudio, w, m_ingles)), clave(w));
     }
     const int i = var->findData(clave(v));
     var->setCurrentIndex(i >= 0 ? i : 1);
@@ -189,6 +202,9 @@ void FrmProbabilistico::agregarFila(const VariableAleatoria& v, double rho) {
     auto* media = new QTableWidgetItem;
     media->setFlags(media->flags() & ~Qt::ItemIsEditable);
     m_tabla->setItem(f, kMedia, media);
+    auto* unidades = new QTableWidgetItem;
+    unidades->setFlags(unidades->flags() & ~Qt::ItemIsEditable);
+    m_tabla->setItem(f, kUnidades, unidades);
     m_tabla->setItem(f, kDesviacion, new QTableWidgetItem(numero(v.desviacion)));
     m_tabla->setItem(f, kCV, new QTableWidgetItem);
     m_tabla->setItem(f, kMinimo, new QTableWidgetItem(v.conMinimo ? numero(v.minimo) : QString()));
@@ -214,11 +230,12 @@ void FrmProbabilistico::mediaDeFila(int fila) {
     const VariableAleatoria v = deClave(var->currentData().toInt());
     const double media = MediaVariable(m_estudio, v);
     m_llenando = true;
-    m_tabla->item(fila, kMedia)->setText(numero(media));
+    m_tabla->item(fila, kMedia)->setText(numeroSimple(media));
+    m_tabla->item(fila, kUnidades)->setText(QString::fromUtf8(UnidadesVariable(v)));
     double sd = 0;
     bool vacio = false;
     const bool ok = leerCelda(m_tabla->item(fila, kDesviacion), sd, vacio) && !vacio;
-    m_tabla->item(fila, kCV)->setText(ok && media != 0.0 ? numero(sd / std::fabs(media)) : QString());
+    m_tabla->item(fila, kCV)->setText(ok && media != 0.0 ? numeroSimple(sd / std::fabs(media)) : QString());
     m_llenando = false;
 }
 
@@ -239,15 +256,21 @@ void FrmProbabilistico::desviacionCambiada(int fila, int columna) {
     }
     m_llenando = true;
     if (columna == kCV) {
-        m_tabla->item(fila, kDesviacion)->setText(numero(x * std::fabs(media)));
+        m_tabla->item(fila, kDesviacion)->setText(numeroSimple(x * std::fabs(media)));
     } else {
-        m_tabla->item(fila, kCV)->setText(media != 0.0 ? numero(x / std::fabs(media)) : QString());
+        m_tabla->item(fila, kCV)->setText(media != 0.0 ? numeroSimple(x / std::fabs(media)) : QString());
     }
     m_llenando = false;
 }
 
 bool FrmProbabilistico::leer(DatosAleatorios& d, QString& error) const {
     d = DatosAleatorios{};
+    // No rows: no random input, and nothing of it to keep (the next save removes the companion
+    // file). A companion file that could not be read, and of which nothing was shown, stays.
+    if (m_tabla->rowCount() == 0) {
+        d.sinLeer = m_datos.sinLeer && m_datos.variables.empty();
+        return true;
+    }
     for (int f = 0; f < m_tabla->rowCount(); ++f) {
         const QString fila = Tx(m_ingles, "Fila ", "Row ") + QString::number(f + 1) + QStringLiteral(": ");
         auto* var = qobject_cast<QComboBox*>(m_tabla->cellWidget(f, kVariable));

@@ -1,5 +1,5 @@
 // The dialog of "Análisis Probabilístico...": the random variables as a table (variable,
-// distribution, mean = the study's value, standard deviation or coefficient of variation,
+// units, distribution, mean = the study's value, standard deviation or coefficient of variation,
 // bounds, the c-phi correlation), the sampling, the number of samples, the seed and the surface.
 #pragma once
 
@@ -22,11 +22,14 @@ class Avisos;
 class FrmProbabilistico : public QDialog {
   public:
     // Column order of the table.
-    enum Columna { kVariable, kDistribucion, kMedia, kDesviacion, kCV, kMinimo, kMaximo, kRho, kColumnas };
+    enum Columna {
+        kVariable, kUnidades, kDistribucion, kMedia, kDesviacion, kCV, kMinimo, kMaximo, kRho, kColumnas
+    };
 
     FrmProbabilistico(const Estudio& e, Programa prog, bool ingles, Avisos& avisos, QWidget* padre = nullptr);
 
     // The data as the dialog holds them; false with `error` (naming the row) when a cell is wrong.
+    // No rows is no random input at all, with the default settings.
     bool leer(DatosAleatorios& d, QString& error) const;
     [[nodiscard]] const DatosAleatorios& datos() const { return m_datos; }
 

@@ -43,6 +43,10 @@ void VentanaPrincipal::Probabilistico() {
         m_estudio.aleatorias = dlg.datos();
         cambioEstudio();
     }
+    // No random variable left: the random input is dropped, and there is nothing to run.
+    if (m_estudio.aleatorias.variables.empty()) {
+        return;
+    }
     OpcionesProbabilistico op;
     op.epsilon = m_pref.epsilon;
     op.ingles = m_ingles;

@@ -366,7 +366,53 @@ TEST(Probabilistico, StoppingKeepsTheSamplesDone) {
     EXPECT_EQ(r.estado, Estado::Cancelado);
     EXPECT_LT(r.calculadas, 2000000);
     EXPECT_GE(r.calculadas, vistos);
+    // The sensitivity takes two analyses per variable and does not depend on the samples: a
+    // stopped run has the same as a whole one.
+    e.aleatorias.muestras = 16;
+    const ResultadoProbabilistico entero = AnalisisProbabilistico(e, Programa::Bishop, {});
+    ASSERT_EQ(r.sensibilidad.size(), e.aleatorias.variables.size());
+    ASSERT_EQ(entero.sensibilidad.size(), e.aleatorias.variables.size());
+    for (std::size_t j = 0; j < r.sensibilidad.size(); ++j) {
+        EXPECT_EQ(r.sensibilidad[j].bajo, entero.sensibilidad[j].bajo) << j;
+        EXPECT_EQ(r.sensibilidad[j].alto, entero.sensibilidad[j].alto) << j;
+        EXPECT_TRUE(std::isfinite(r.sensibilidad[j].Fbajo)) << j;
+        EXPECT_TRUE(mismosBits(r.sensibilidad[j].Fbajo, entero.sensibilidad[j].Fbajo)) << j;
+        EXPECT_TRUE(mismosBits(r.sensibilidad[j].Falto, entero.sensibilidad[j].Falto)) << j;
+    }
+}
+
+// With a search per sample each fractile is a whole search: a stopped run leaves the
+// sensitivity out (the results say why), a whole run has it.
+TEST(Probabilistico, StoppedSearchPerSampleLeavesTheSensitivityOut) {
+    Estudio e = taludSimple(1.0F, 30.0F);
+    e.aleatorias.variables = {variable(0, Propiedad::Cohesion, Distribucion::Normal, 0.2)};
+    e.aleatorias.muestras = 4000;
+    e.aleatorias.buscar = true;
+    OpcionesProbabilistico op;
+    op.busqueda.cajaDada = true;
+    op.busqueda.caja = CajaBusqueda{10, 12, 25, 30, 4, 4};
+    op.alAvanzar = [](long, long) { return false; };
+    const ResultadoProbabilistico r = AnalisisProbabilistico(e, Programa::Bishop, op);
+    EXPECT_EQ(r.estado, Estado::Cancelado);
+    EXPECT_LT(r.calculadas, 4000);
     EXPECT_TRUE(r.sensibilidad.empty());
+    e.aleatorias.muestras = 2;
+    op.alAvanzar = {};
+    EXPECT_EQ(AnalisisProbabilistico(e, Programa::Bishop, op).sensibilidad.size(), 1U);
+}
+
+// Samples computed, none with a factor: the run has no result; a run with one factor has.
+TEST(Probabilistico, NoFactorAtAllIsNoResult) {
+    ResultadoProbabilistico r;
+    r.factores.assign(5, std::nanf(""));
+    EstadisticasProbabilistico(r);
+    EXPECT_TRUE(NingunFactor(r));
+    r.factores[3] = 1.2F;
+    EstadisticasProbabilistico(r);
+    EXPECT_FALSE(NingunFactor(r));
+    r.factores.clear();
+    EstadisticasProbabilistico(r);
+    EXPECT_FALSE(NingunFactor(r));  // nothing computed (stopped at once): not "no factor"
 }
 
 }  // namespace
