@@ -397,11 +397,24 @@ class ImportarDxf(unittest.TestCase):
 
     def test_limite_de_tiempo(self):
         """--time-limit is taken by the import as by every other command: a valid value lets the
-        import run, a bad one is a usage error."""
+        import run, a bad one is a usage error, and an import that outlasts it is stopped with
+        status 1 and nothing written."""
         dib = os.path.join(self.dib, "r2013.dxf")
         rc, so, se, out = self.importar(dib, "--time-limit", "60")
         self.assertEqual(rc, 0, se)
         self.assertSeccion(out, "time limit")
+        # An array of 316 by 316 copies of a line (99 856 pieces to read and join, some hundred
+        # times the limit on any machine) stopped after 5 ms.
+        g = lambda c, v: "%d\n%s\n" % (c, v)
+        bloque = (g(0, "BLOCK") + g(8, 0) + g(2, "UNA") + g(70, 0) + g(10, 0) + g(20, 0) + g(30, 0) +
+                  g(3, "UNA") + self.linea_dxf("0", [(0, 0), (0.5, 0.25)]) + g(0, "ENDBLK") + g(8, 0))
+        matriz = (g(0, "INSERT") + g(8, "TERRENO") + g(2, "UNA") + g(10, 0) + g(20, 0) + g(30, 0) +
+                  g(70, 316) + g(71, 316) + g(44, 1) + g(45, 1))
+        lento = self.texto_dxf("lento.dxf", matriz, bloque)
+        rc, so, se, out = self.importar(lento, "--time-limit", "0.005")
+        self.assertEqual(rc, 1, se)
+        self.assertEqual(se, "bishop: time limit of 0.005 s reached; the run was stopped\n")
+        self.assertFalse(os.path.exists(out))
         for malo in ("0", "-1", "x", "nan"):
             with self.subTest(valor=malo):
                 rc, so, se, out = self.importar(dib, "--time-limit", malo)
