@@ -965,6 +965,23 @@ LineasCapa UnirTrozos(const CapaDxf& capa, double tolerancia) {
                 }
             }
         }
+        // The box of this cell's ends: an end of another cell farther than the tolerance from
+        // it is near none of them.
+        double x0 = INFINITY;
+        double x1 = -INFINITY;
+        double y0 = INFINITY;
+        double y1 = -INFINITY;
+        for (std::size_t i = a; i < b; ++i) {
+            const PuntoDxf q = extremos[celdas[i].k];
+            x0 = std::min(x0, q.x);
+            x1 = std::max(x1, q.x);
+            y0 = std::min(y0, q.y);
+            y1 = std::max(y1, q.y);
+        }
+        auto cercaDeLaCaja = [&](PuntoDxf q) {
+            return std::hypot(std::max({x0 - q.x, 0.0, q.x - x1}),
+                              std::max({y0 - q.y, 0.0, q.y - y1})) <= tolerancia;
+        };
         // The cells after this one within two in each direction (the others see this one).
         for (long long dx = 0; dx <= 2; ++dx) {
             for (long long dy = -2; dy <= 2; ++dy) {
@@ -981,6 +998,9 @@ LineasCapa UnirTrozos(const CapaDxf& capa, double tolerancia) {
                      ++c) {
                     if (exacta && raiz(celdas[c].k) == raiz(celdas[a].k)) {
                         break; // both cells already one place
+                    }
+                    if (!cercaDeLaCaja(extremos[celdas[c].k])) {
+                        continue;
                     }
                     for (std::size_t i = a; i < b; ++i) {
                         if (cerca(celdas[i].k, celdas[c].k)) {

@@ -275,6 +275,23 @@ TEST(ImportarDxfLimites, MuchosTrozosSeUnenPorSusExtremos) {
     EXPECT_EQ(l.lugar.x, 1.0);
     EXPECT_EQ(l.lugar.y, 2.0);
     EXPECT_EQ(l.puntos, static_cast<int>(n / 2 * 3)); // n/2 lines of two pieces, 3 points each
+    // Two bunches of 25 000 ends each, 1.2 tolerances apart, every end of one bunch within a
+    // millionth of the others: two places, never one.
+    CapaDxf racimos;
+    for (std::size_t k = 0; k < 50000; ++k) {
+        const double x = (k % 2 == 0 ? 10.0 : 10.0012) + static_cast<double>(k / 2) * 1e-9;
+        racimos.trozos.push_back({{{x, 0.0}, {static_cast<double>(k), 100.0}}, false});
+    }
+    const LineasCapa r = UnirTrozos(racimos, 0.001);
+    EXPECT_EQ(r.problema, LineasCapa::Problema::Rama);
+    EXPECT_EQ(r.lugar.x, 10.0);
+    ASSERT_EQ(r.lineas.size(), 25000U);
+    for (const std::vector<PuntoDxf>& p : r.lineas) {
+        ASSERT_EQ(p.size(), 3U);
+        // The far ends (k, 100): even k in the first bunch, odd in the second.
+        EXPECT_EQ(static_cast<long>(p[0].x) % 2, static_cast<long>(p[2].x) % 2)
+            << "a line through both bunches at x = " << p[0].x;
+    }
 }
 
 TEST(ImportarDxfLimites, MuchasCapasSeRechazanAntesDeUnir) {
