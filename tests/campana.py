@@ -8,6 +8,9 @@
     reversed, huge or tiny, zero soils, huge loads, reservoirs and seismic coefficients, circles
     and polylines that touch, fold or vanish) through every command and writer;
   * damaged per-user settings files (pipes, /dev/zero, huge, binary);
+  * drawings that push the DXF import (long polylines, huge arc angles, block references that
+    multiply, many pieces and layers, layer names the study cannot hold); every study written is
+    read back;
   * in full mode, kill-during-write loops: every writer (study, DXF, workbook, text export,
     report PDF, printed tables PDF, picture PNG, settings) killed at random moments; the target
     must always be the old file or the complete new one.
@@ -17,6 +20,7 @@ NaN or an infinity, or ends with a status other than 0, 1 and 2.
 
   tests/campana.py --bishop B --janbu J --data DATA --escritor E            # a small sample (CI)
   tests/campana.py --bishop B --janbu J --data DATA --escritor E --completa # everything
+  tests/campana.py ... --completa --solo dxf                                 # the DXF import only
 """
 import argparse
 import os
@@ -245,6 +249,133 @@ class Campana:
                 ["--report", os.path.join(o, tag + ".pdf")]]
         return [[getattr(self.a, program), "--batch", study] + c for c in cmds]
 
+    # ---- DXF drawings to import ------------------------------------------------------------
+
+    def dibujos_dxf(self):
+        """Drawings that push the DXF import, as (name, text, extra arguments): light polylines
+        longer than the dime library holds, arcs with huge angles, arrays and nests of block
+        references that multiply, many pieces of one line, many layers, layer names with control
+        characters or of 1024 characters and more. The full run takes them to and past what the
+        import takes; a sample run keeps them small."""
+        full = self.a.completa
+
+        def g(c, v):
+            return "%d\n%s\n" % (c, v)
+
+        def dib(ent, blq=""):
+            s = (g(0, "SECTION") + g(2, "BLOCKS") + blq + g(0, "ENDSEC")) if blq else ""
+            return s + g(0, "SECTION") + g(2, "ENTITIES") + ent + g(0, "ENDSEC") + g(0, "EOF")
+
+        def linea(capa, x1, y1, x2, y2):
+            return (g(0, "LINE") + g(8, capa) + g(10, repr(x1)) + g(20, repr(y1)) + g(30, 0) +
+                    g(11, repr(x2)) + g(21, repr(y2)) + g(31, 0))
+
+        def lw(capa, pts, cerrada=False):
+            return (g(0, "LWPOLYLINE") + g(8, capa) + g(90, len(pts)) + g(70, 1 if cerrada else 0) +
+                    "".join(g(10, x) + g(20, y) for x, y in pts))
+
+        def arco(a0, a1):
+            return (g(0, "ARC") + g(8, "TERRENO") + g(10, 30) + g(20, 10) + g(30, 0) + g(40, 5) +
+                    g(50, a0) + g(51, a1))
+
+        def bloque(nombre, cuerpo):
+            return (g(0, "BLOCK") + g(8, 0) + g(2, nombre) + g(70, 0) + g(10, 0) + g(20, 0) + g(30, 0) +
+                    g(3, nombre) + cuerpo + g(0, "ENDBLK") + g(8, 0))
+
+        def ref(nombre, x=0, cols=1, filas=1):
+            s = g(0, "INSERT") + g(8, "TERRENO") + g(2, nombre) + g(10, x) + g(20, 0) + g(30, 0)
+            if cols > 1 or filas > 1:
+                s += g(70, cols) + g(71, filas) + g(44, 1) + g(45, 1)
+            return s
+
+        def abanico(niveles, ancho=10):
+            blq = ""
+            for k in range(niveles, 0, -1):
+                dentro = "".join(linea("0", i, 0, i + 0.5, 0) if k == niveles else ref("F%d" % (k + 1), i)
+                                 for i in range(ancho))
+                blq += bloque("F%d" % k, dentro)
+            return dib(ref("F1"), blq)
+
+        suelo = linea("TERRENO", 0, 10, 60, 10)
+        d = []
+        for n in ((32768, 32769, 70000, 900000, 1100000) if full else (32769,)):
+            pts = [(i, (i * 7) % 13) for i in range(n)]
+            d.append(("lwpolyline_%d" % n, dib(lw("TERRENO", pts)), ["--simplify"]))
+            if full:
+                d.append(("lwpolyline_%d_closed" % n, dib(lw("TERRENO", pts, True)), ["--simplify"]))
+        for a0, a1 in ((1e20, 90), (1e15, 90), (1e12, 1e12 + 45), (-3.4e38, 3.4e38), (90, 1e30),
+                       (0, 0), ("1e309", 90), ("nan", 90)):
+            d.append(("arc_%s_%s" % (a0, a1), dib(arco(a0, a1) + linea("TERRENO", 35, 10, 60, 10)), []))
+        for c, f in ((32767, 32767), (1000, 1000), (316, 316), (317, 316)) if full else ((32767, 32767),):
+            d.append(("minsert_%dx%d" % (c, f), dib(ref("UNA", 0, c, f), bloque("UNA", linea("0", 0, 0, 0.5, 0))),
+                      []))
+        for niveles in ((9, 7, 5, 4, 17) if full else (9,)):
+            d.append(("fan_out_10^%d" % niveles, abanico(niveles), []))
+        n = 100000 if full else 2000
+        orden = list(range(n))
+        self.rng.shuffle(orden)
+        d.append(("pieces_of_one_line_%d" % n,
+                  dib("".join(linea("TERRENO", i, i % 3, i + 1, (i + 1) % 3) if k % 2 else
+                              linea("TERRENO", i + 1, (i + 1) % 3, i, i % 3) for k, i in enumerate(orden))),
+                  ["--simplify"]))
+        d.append(("vertical_pieces_%d" % n, dib("".join(linea("TERRENO", 5, i, 5, i + 1) for i in range(n))), []))
+        d.append(("pieces_at_one_point_%d" % n,
+                  dib("".join(linea("TERRENO", 30, 10, 30 + (i % 97) - 48, 10 + i // 97 + 1) for i in range(n))), []))
+        for m in ((10000, 10001, 100000) if full else (300,)):
+            d.append(("layers_%d" % m, dib(suelo + "".join(linea("C%d" % i, 0, 5, 60, 5) for i in range(m))), []))
+        nombres = [chr(c) for c in list(range(1, 32)) + [127]] if full else ["\x01", "\x7f"]
+        for k, ch in enumerate(nombres):
+            if ch in "\n\r":
+                continue  # a line end inside a value is another line of the file
+            d.append(("layer_name_control_%02x" % ord(ch),
+                      dib(suelo + linea("A%sB" % ch, 0, 5, 60, 5) + linea(ch * 3, 0, 4, 60, 4)), []))
+        for largo in ((255, 256, 1023, 1024, 1025, 2048, 2049) if full else (1024, 1500)):
+            d.append(("layer_name_%d" % largo, dib(suelo + linea("N" * largo, 0, 5, 60, 5)), []))
+            d.append(("layer_name_%d_utf8" % largo, dib(suelo + linea("\u00f1" * (largo // 2), 0, 5, 60, 5)), []))
+        return d
+
+    def importar_dxf(self):
+        """Every drawing through the import of both programs, as a new study and into the
+        example: no crash, no hang, and every study written is one the programs read back."""
+        c = {"runs": 0, "written": 0, "refused": 0, "usage": 0, "crashes": 0, "hangs": 0,
+             "stopped by --time-limit": 0, "refused after writing": 0}
+        fallas = len(self.failures)
+        casos = []
+        for name, text, extra in self.dibujos_dxf():
+            path = self.escribir("dxf_" + name + ".dxf", text.encode("utf-8", "surrogateescape"))
+            for program in ("bishop", "janbu"):
+                casos.append((name, program, path, extra, False))
+            casos.append((name, "janbu", path, extra, True))
+        for name, program, path, extra, into in self.muestra(casos, max(3, self.a.muestra // 2)):
+            out = os.path.join(self.out, "dxf_%s_%s%s.KSL" % (name, program, "_into" if into else ""))
+            if into:
+                shutil.copy(self.estudio_ejemplo(), out)
+            # The run's own time limit comes before the campaign's: a run it stops is as bad as a
+            # hang, and shows that the import takes the option.
+            argv = [getattr(self.a, program), "--batch", "--import-dxf", path, "--save", out,
+                    "--time-limit", str(max(1, self.a.tiempo // 2))] + (["--into", out] if into else []) + extra
+            antes = len(self.failures)
+            p, dt = self.run("dxf %s %s%s" % (name, program, " --into" if into else ""), argv, [out])
+            c["runs"] += 1
+            if len(self.failures) > antes:
+                c["hangs" if "hang" in self.failures[-1].split("\n")[0] else "crashes"] += 1
+                continue
+            if b"time limit of" in p.stderr:
+                c["stopped by --time-limit"] += 1
+                self.failures.append("dxf %s %s: stopped by its time limit after %.0f s" % (name, program, dt))
+                continue
+            c[{0: "written", 1: "refused", 2: "usage"}[p.returncode]] += 1
+            if p.returncode == 0:
+                q = subprocess.run([getattr(self.a, program), "--batch", out, "--summary"], env=self.env(),
+                                   capture_output=True, stdin=subprocess.DEVNULL, cwd=self.tmp,
+                                   preexec_fn=self.limits(), timeout=self.a.tiempo)
+                if q.returncode != 0:
+                    c["refused after writing"] += 1
+                    self.failures.append("dxf %s %s: written with status 0, then refused: %s" % (
+                        name, program, q.stderr.decode("utf-8", "replace").strip()[-300:]))
+        self.dxf = c
+        return len(self.failures) == fallas
+
     # ---- damaged per-user files ------------------------------------------------------------
 
     def ajustes_danados(self):
@@ -413,6 +544,10 @@ class Campana:
 
     def correr(self):
         t0 = time.monotonic()
+        self.dxf = {}
+        if self.a.solo == "dxf":
+            self.importar_dxf()
+            return self.informe(t0)
         for argv in self.muestra(self.argumentos_malos(), self.a.muestra):
             for program in ("bishop", "janbu"):
                 self.run("argumentos", [getattr(self.a, program), "--batch"] + argv,
@@ -433,10 +568,16 @@ class Campana:
             os.mkfifo(ini)
             self.run("ajustes tuberia", [self.a.janbu, "--batch", self.estudio_ejemplo()])
             os.unlink(ini)
+        self.importar_dxf()
         self.matar_escribiendo(self.a.muertes if self.a.completa else self.a.muertes_muestra)
+        return self.informe(t0)
+
+    def informe(self, t0):
         print("runs: %d, kills: %s (%d in all), %.0f s" % (
             self.runs, ", ".join("%s %d" % kv for kv in sorted(self.kills.items())),
             sum(self.kills.values()), time.monotonic() - t0))
+        if self.dxf:
+            print("dxf import: " + ", ".join("%s %d" % kv for kv in self.dxf.items()))
         for f in self.failures:
             print("FAIL " + f)
         shutil.rmtree(self.tmp, ignore_errors=True)
@@ -457,6 +598,7 @@ def main():
     ap.add_argument("--tiempo", type=int, default=120, help="seconds before a run counts as hung")
     ap.add_argument("--memoria", type=int, default=3072, help="address-space limit of each run [MB]")
     ap.add_argument("--semilla", type=int, default=int(time.time()))
+    ap.add_argument("--solo", choices=["dxf"], help="run only this part (dxf: the DXF import)")
     a = ap.parse_args()
     print("seed %d" % a.semilla)
     return Campana(a).correr()

@@ -306,6 +306,160 @@ class ImportarDxf(unittest.TestCase):
                 fallos.append((n, rc, se[-200:]))
         self.assertEqual(fallos, [])
 
+    def texto_dxf(self, nombre, entidades, bloques=""):
+        """A drawing written as text (ezdxf refuses some of the names and sizes tried here)."""
+        g = lambda c, v: "%d\n%s\n" % (c, v)
+        s = (g(0, "SECTION") + g(2, "BLOCKS") + bloques + g(0, "ENDSEC")) if bloques else ""
+        s += g(0, "SECTION") + g(2, "ENTITIES") + entidades + g(0, "ENDSEC") + g(0, "EOF")
+        ruta = os.path.join(self.tmp, nombre)
+        with open(ruta, "wb") as f:
+            f.write(s.encode("utf-8"))
+        return ruta
+
+    @staticmethod
+    def linea_dxf(capa, pts):
+        g = lambda c, v: "%d\n%s\n" % (c, v)
+        return "".join(g(0, "LINE") + g(8, capa) + g(10, a[0]) + g(20, a[1]) + g(30, 0) + g(11, b[0]) +
+                       g(21, b[1]) + g(31, 0) for a, b in zip(pts, pts[1:]))
+
+    def test_formas_extremas(self):
+        """A light polyline of more vertices than the DXF library holds, arcs with huge angles,
+        an array and a nest of block references that multiply, many pieces of one line and many
+        layers: each ends with status 0 or 1 (one line naming the drawing, nothing written)."""
+        g = lambda c, v: "%d\n%s\n" % (c, v)
+        suelo = self.linea_dxf("TERRENO", GROUND)
+        n = 40000
+        lw = (g(0, "LWPOLYLINE") + g(8, "TERRENO") + g(90, n) + g(70, 0) +
+              "".join(g(10, i / 100.0) + g(20, 10 + (i % 7) / 10.0) for i in range(n)))
+        arco = lambda a0: (g(0, "ARC") + g(8, "TERRENO") + g(10, 30) + g(20, 10) + g(30, 0) + g(40, 5) +
+                           g(50, a0) + g(51, 90))
+        bloque = lambda nombre, cuerpo: (g(0, "BLOCK") + g(8, 0) + g(2, nombre) + g(70, 0) + g(10, 0) +
+                                         g(20, 0) + g(30, 0) + g(3, nombre) + cuerpo + g(0, "ENDBLK") + g(8, 0))
+        ref = lambda nombre, x=0: g(0, "INSERT") + g(8, "TERRENO") + g(2, nombre) + g(10, x) + g(20, 0) + g(30, 0)
+        minsert = ref("UNA") + g(70, 32767) + g(71, 32767) + g(44, 1) + g(45, 1)
+        nido = "".join(bloque("NIVEL%d" % k, "".join(
+            self.linea_dxf("0", [(i, 0), (i + 0.5, 0)]) if k == 9 else ref("NIVEL%d" % (k + 1), i)
+            for i in range(10))) for k in range(9, 0, -1))
+        zigzag = lambda i: (i * 0.01, 10 + (i % 2) * 0.01)
+        trozos = "".join(self.linea_dxf("TERRENO", [zigzag(i), zigzag(i + 1)]) for i in range(20000))
+        capas = suelo + "".join(self.linea_dxf("C%d" % i, [(0, 5), (60, 5)]) for i in range(10001))
+        casos = [
+            # name, entities, blocks, extra arguments, status, text of the message
+            ("largo.dxf", lw, "", ["--simplify"], 0, "40000 points reduced to 100"),
+            ("arco_1e20.dxf", arco("1e20") + suelo, "", [], 1, "separate lines"),
+            ("arco_1e15.dxf", arco("1e15") + suelo, "", [], 1, "separate lines"),
+            ("minsert.dxf", minsert, bloque("UNA", self.linea_dxf("0", [(0, 0), (0.5, 0)])), [], 1,
+             'block "UNA" gives 1073676289 pieces with 2147352578 points where it is placed'),
+            ("nido.dxf", ref("NIVEL1"), nido, [], 1, 'block "NIVEL1" gives 1000000000 pieces'),
+            ("trozos.dxf", trozos, "", ["--simplify"], 0, "20001 points reduced to 100"),
+            ("capas.dxf", capas, "", [], 1, "on 10002 layers; an import takes at most 10000"),
+        ]
+        for nombre, ent, blq, extra, rc_esperado, texto in casos:
+            with self.subTest(dibujo=nombre):
+                ruta = self.texto_dxf(nombre, ent, blq)
+                rc, so, se, out = self.importar(ruta, "--lang", "en", *extra)
+                self.assertEqual(rc, rc_esperado, se)
+                self.assertIn(texto, se)
+                if rc == 1:
+                    self.assertEqual(len(se.strip().splitlines()), 1, se)
+                    self.assertIn(nombre, se)
+                self.assertEqual(os.path.exists(out), rc == 0)
+                if rc == 0:
+                    self.assertEqual(len(leer_lineas_ksl(out)["ground"]), 100)
+
+    def test_nombres_de_capa(self):
+        """Layer names with a control character or DEL, of 1024 characters and more, and of
+        multi-byte characters past the limit: the study written is one the programs read back,
+        its interfaces named with the controls as '_' and cut to 255 characters, the same on
+        every run."""
+        casos = [
+            ("A\x01B", "A_B"),
+            ("DEL\x7f", "DEL_"),
+            ("N" * 1024, "N" * 255),
+            ("M" * 2000, "M" * 255),
+            ("\u00f1" * 300, "\u00f1" * 255),
+        ]
+        for capa, esperado in casos:
+            with self.subTest(capa=capa[:12], largo=len(capa)):
+                ruta = self.texto_dxf("nombres.dxf", self.linea_dxf("TERRENO", GROUND) +
+                                      self.linea_dxf(capa, ARCILLA))
+                escritos = []
+                for _ in range(2):
+                    rc, so, se, out = self.importar(ruta, "--lang", "en")
+                    self.assertEqual(rc, 0, se)
+                    with open(out, "rb") as f:
+                        escritos.append(f.read())
+                    rc, so, se = self.run_prog("bishop", out, "--summary")
+                    self.assertEqual(rc, 0, se)
+                    nombres = [n for n, _ in leer_lineas_ksl(out)["interfaces"]]
+                    self.assertEqual(nombres, [esperado.encode("cp1252", "replace").decode("cp1252")])
+                self.assertEqual(escritos[0], escritos[1])
+
+    def test_limite_de_tiempo(self):
+        """--time-limit is taken by the import as by every other command: a valid value lets the
+        import run, a bad one is a usage error, and an import that outlasts it is stopped with
+        status 1 and nothing written."""
+        dib = os.path.join(self.dib, "r2013.dxf")
+        rc, so, se, out = self.importar(dib, "--time-limit", "60")
+        self.assertEqual(rc, 0, se)
+        self.assertSeccion(out, "time limit")
+        # An array of 316 by 316 copies of a line (99 856 pieces to read and join, some hundred
+        # times the limit on any machine) stopped after 5 ms.
+        g = lambda c, v: "%d\n%s\n" % (c, v)
+        bloque = (g(0, "BLOCK") + g(8, 0) + g(2, "UNA") + g(70, 0) + g(10, 0) + g(20, 0) + g(30, 0) +
+                  g(3, "UNA") + self.linea_dxf("0", [(0, 0), (0.5, 0.25)]) + g(0, "ENDBLK") + g(8, 0))
+        matriz = (g(0, "INSERT") + g(8, "TERRENO") + g(2, "UNA") + g(10, 0) + g(20, 0) + g(30, 0) +
+                  g(70, 316) + g(71, 316) + g(44, 1) + g(45, 1))
+        lento = self.texto_dxf("lento.dxf", matriz, bloque)
+        rc, so, se, out = self.importar(lento, "--time-limit", "0.005")
+        self.assertEqual(rc, 1, se)
+        self.assertEqual(se, "bishop: time limit of 0.005 s reached; the run was stopped\n")
+        self.assertFalse(os.path.exists(out))
+        for malo in ("0", "-1", "x", "nan"):
+            with self.subTest(valor=malo):
+                rc, so, se, out = self.importar(dib, "--time-limit", malo)
+                self.assertEqual(rc, 2, se)
+                self.assertIn("--time-limit expects a number of seconds greater than zero", se)
+                self.assertFalse(os.path.exists(out))
+
+    def test_into_conserva_el_complemento(self):
+        """--into keeps the study's companion file: its settings, the seismic variable, soil 0's and
+        ARCILLA's variables (renumbered to ARCILLA's new layer) stay; those of ROCA, an interface
+        the drawing does not have, are dropped with a warning naming it."""
+        base = os.path.join(self.tmp, "B.KSL")
+        dos = self.texto_dxf("dos.dxf", self.linea_dxf("TERRENO", GROUND) +
+                             self.linea_dxf("ROCA", [(0, 2), (60, 2)]) + self.linea_dxf("ARCILLA", ARCILLA))
+        rc, so, se = self.run_prog("janbu", "--import-dxf", dos, "--save", base)
+        self.assertEqual(rc, 0, se)
+        self.assertEqual([n for n, _ in leer_lineas_ksl(base)["interfaces"]], ["ROCA", "ARCILLA"])
+        ksa = os.path.join(self.tmp, "B.KSA")
+        with open(ksa, "w") as f:
+            f.write("TALUD-COMPLEMENTO 1\nsampling latin-hypercube\nsamples 2000\nseed 7\n"
+                    "surface current\nvariable 0 c normal 0.5 - -\nvariable 1 phi normal 2 - -\n"
+                    "variable 2 c lognormal 0.3 0 -\nvariable - seismic normal 1 - -\n"
+                    "correlation 2 -0.4\ncorrelation 1 0.2\n")
+        rc, so, se = self.run_prog("janbu", "--import-dxf", os.path.join(self.dib, "r2013.dxf"),
+                                   "--into", base, "--save", base, "--lang", "en")
+        self.assertEqual(rc, 0, se)
+        self.assertEqual([n for n, _ in leer_lineas_ksl(base)["interfaces"]], ["ARCILLA"])
+        self.assertTrue(os.path.exists(ksa))
+        with open(ksa) as f:
+            lineas = [l for l in f.read().splitlines() if l and not l.startswith("#")]
+        self.assertEqual(lineas, ["TALUD-COMPLEMENTO 1", "sampling latin-hypercube", "samples 2000", "seed 7",
+                                  "surface current", "variable 0 c normal 0.5 - -",
+                                  "variable 1 c lognormal 0.3 0 -", "variable - seismic normal 1 - -",
+                                  "correlation 1 -0.4"])
+        avisos = [l for l in se.splitlines() if "warning" in l]
+        self.assertEqual(len(avisos), 1, se)
+        self.assertIn('soil "ROCA" (phi, correlation c-phi) is dropped', avisos[0])
+        # Into another file: the companion goes with the new study, the old one stays.
+        otro = os.path.join(self.tmp, "C.KSL")
+        rc, so, se = self.run_prog("janbu", "--import-dxf", os.path.join(self.dib, "r2013.dxf"),
+                                   "--into", base, "--save", otro)
+        self.assertEqual(rc, 0, se)
+        with open(os.path.join(self.tmp, "C.KSA")) as f, open(ksa) as g:
+            self.assertEqual(f.read(), g.read())
+
     def test_ida_y_vuelta(self):
         """Every verification study and the example, exported with --dxf and imported back: the
         new study has the same ground, water table and interfaces within 1 mm, its roles found from

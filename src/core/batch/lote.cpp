@@ -1139,6 +1139,9 @@ int EjecutarLote(const std::vector<std::string>& args, Programa prog, std::ostre
                  const std::vector<bool>& verPreferencias) {
     int r = 0;
     try {
+        // The DXF import's --time-limit (every other command starts its own once it has read it).
+        const Vigilante vigilante(nombrePrograma(prog),
+                                  PideImportarDxf(args) ? LimiteTiempoImportacion(args) : 0.0);
         r = PideImportarDxf(args) ? ImportarDxfLote(args, prog, out, err)
                                   : ejecutarLote(args, prog, out, err, imagen, epsilonPreferencias,
                                                  impresor, informe, verPreferencias);

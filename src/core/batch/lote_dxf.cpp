@@ -9,6 +9,7 @@
 #include "batch/argumentos.h"
 #include "batch/lote.h"
 #include "model/archivo.h"
+#include "model/complemento.h"
 
 namespace talud {
 
@@ -18,6 +19,11 @@ bool numero(const std::string& s, double& v) {
     const char* fin = s.data() + s.size();
     const auto r = std::from_chars(s.data(), fin, v);
     return !s.empty() && r.ec == std::errc() && r.ptr == fin && std::isfinite(v);
+}
+
+// The seconds of --time-limit, as the other batch commands take them.
+bool LimiteTiempoValido(const std::string& v, double& segundos) {
+    return numero(v, segundos) && segundos > 0.0 && segundos <= 1e9;
 }
 
 // Metres per unit of the names --units takes; 0 for another name.
@@ -60,6 +66,16 @@ const char* nombreRol(RolCapa r) {
 
 bool PideImportarDxf(const std::vector<std::string>& args) {
     return std::find(args.begin(), args.end(), "--import-dxf") != args.end();
+}
+
+double LimiteTiempoImportacion(const std::vector<std::string>& args) {
+    double segundos = 0.0;
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == "--time-limit" && LimiteTiempoValido(args[i + 1], segundos)) {
+            return segundos;
+        }
+    }
+    return 0.0;
 }
 
 bool LeerRolesCapas(const std::string& lista, Programa prog, std::vector<AsignacionCapa>& roles,
@@ -164,6 +180,12 @@ int ImportarDxfLote(const std::vector<std::string>& args, Programa prog, std::os
             }
         } else if (a == "--simplify") {
             op.simplificar = true;
+        } else if (a == "--time-limit") {
+            // Kept by the caller, which stops the run when it is reached.
+            double segundos = 0.0;
+            if (valor(v) && !LimiteTiempoValido(v, segundos)) {
+                error = "--time-limit expects a number of seconds greater than zero, not " + v;
+            }
         } else if (a == "--summary") {
             resumen = true;
         } else if (a == "--lang") {
@@ -190,7 +212,7 @@ int ImportarDxfLote(const std::vector<std::string>& args, Programa prog, std::os
             << " --batch --import-dxf IN.DXF [--layers ROLE=LAYER,...] [--units m|cm|mm|ft|in] "
                "[--offset DX,DY]"
                " [--tolerance T] [--simplify] [--into STUDY.KSL] --save OUT.KSL [--summary] "
-               "[--lang en|es]\n"
+               "[--lang en|es] [--time-limit S]\n"
             << "       roles: ground, water, interface:NAME"
             << (prog == Programa::Janbu ? ", polyline[:NAME]" : "") << ", ignore\n";
         return 2;
@@ -214,11 +236,18 @@ int ImportarDxfLote(const std::vector<std::string>& args, Programa prog, std::os
     }
     Estudio e;
     e.Reiniciar(op.ingles);
+    std::vector<std::string> avisosEstudio; // about the study the lines go into
     if (!sobre.empty()) {
         const ResultadoArchivo leido = LeerEstudio(sobre, e, op.ingles);
         if (!leido.ok) {
             err << programa << ": " << sobre << ": " << leido.mensaje << "\n";
             return 1;
+        }
+        // Its companion file travels with it; a damaged one is left as it is (the study is
+        // written without it).
+        if (ResultadoArchivo c = LeerComplemento(sobre, e.aleatorias, op.ingles); !c.ok) {
+            std::replace(c.mensaje.begin(), c.mensaje.end(), '\n', ' ');
+            avisosEstudio.push_back("warning: " + c.mensaje);
         }
     }
     SeccionImportada s;
@@ -226,7 +255,11 @@ int ImportarDxfLote(const std::vector<std::string>& args, Programa prog, std::os
         err << programa << ": " << entrada << ": " << error << "\n";
         return 1;
     }
-    AplicarSeccion(e, s, !sobre.empty(), op.ingles);
+    std::vector<std::string> descartados;
+    AplicarSeccion(e, s, !sobre.empty(), op.ingles, &descartados);
+    for (const std::string& a : descartados) {
+        avisosEstudio.push_back(sobre + ": warning: " + a);
+    }
     const ResultadoArchivo grabado = GrabarEstudio(guardar, e, op.ingles);
     if (!grabado.ok) {
         err << programa << ": " << guardar << ": " << grabado.mensaje << "\n";
@@ -234,6 +267,9 @@ int ImportarDxfLote(const std::vector<std::string>& args, Programa prog, std::os
     }
     for (const std::string& aviso : s.avisos) {
         err << programa << ": " << entrada << ": " << aviso << "\n";
+    }
+    for (const std::string& aviso : avisosEstudio) {
+        err << programa << ": " << aviso << "\n";
     }
     if (resumen) {
         out << "file: " << guardar << "\n";

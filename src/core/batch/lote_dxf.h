@@ -20,8 +20,15 @@ bool PideImportarDxf(const std::vector<std::string>& args);
 bool LeerRolesCapas(const std::string& lista, Programa prog, std::vector<AsignacionCapa>& roles,
                     std::string& error);
 
+// The seconds of a valid `--time-limit S` among the arguments; 0 when none is given (or its value
+// is not valid, which ImportarDxfLote refuses as a usage error).
+double LimiteTiempoImportacion(const std::vector<std::string>& args);
+
 // Runs `--import-dxf IN.DXF [--layers ROLE=LAYER,...] [--units m|cm|mm|ft|in] [--offset DX,DY]
-// [--tolerance T] [--simplify] [--into STUDY.KSL] --save OUT.KSL [--summary] [--lang en|es]`.
+// [--tolerance T] [--simplify] [--into STUDY.KSL] --save OUT.KSL [--summary] [--lang en|es]
+// [--time-limit S]` (the time limit is kept by the caller, see LimiteTiempoImportacion). With
+// --into the study's companion file is read and written with the new study, less the random
+// input of interfaces the section no longer has (a warning names each).
 // Exit status: 0 written, 1 the drawing or a file refused (one line, nothing written), 2 usage.
 int ImportarDxfLote(const std::vector<std::string>& args, Programa prog, std::ostream& out,
                     std::ostream& err);

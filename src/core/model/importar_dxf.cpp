@@ -12,6 +12,7 @@
 #include <memory>
 #include <numeric>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include <dime/Input.h>
@@ -285,19 +286,122 @@ bool comprobarEstructura(std::string_view b, const std::string& nombre, std::str
     return true;
 }
 
+// What one block, or model space, gives: its own pieces and their points, and its references to
+// blocks with the copies each makes (the columns by the rows of an array of references).
+struct Contenido {
+    double trozos = 0.0;
+    double puntos = 0.0;
+    std::vector<std::pair<std::string, double>> referencias;
+};
+
+// The text the library reads, and what the import needs to check before and to undo after.
+struct ParaLector {
+    std::string texto;
+    int ignoradas = 0;              // entities of the ENTITIES section left out
+    std::vector<std::string> capas; // the layer names, by the number the library is given instead
+    Contenido modelo;
+    std::map<std::string, Contenido> bloques;
+};
+
+// Vertices of one light polyline the library is given: it corrupts its memory on more than
+// 32 768, so a longer one is given as pieces of this many that share their joints.
+constexpr std::size_t kVerticesPorTrozo = 30000;
+
+// Points an arc gives at most (chords of at most 15 degrees over a whole turn).
+constexpr double kPuntosArco = 25.0;
+
+// The name of a block or layer as the library keeps it: without its leading blanks.
+std::string_view sinBlancosDelante(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
+        s.remove_prefix(1);
+    }
+    return s;
+}
+
+void agregarGrupo(std::string& out, long long codigo, std::string_view valor) {
+    out += std::to_string(codigo);
+    out += '\n';
+    out += valor;
+    out += '\n';
+}
+
+// A light polyline of more than kVerticesPorTrozo vertices (the groups [i, f) of `g`), written as
+// several that share their end vertices; a closed one ends its last piece at its first vertex.
+void partirPolilineaLigera(const std::vector<Grupo>& g, std::size_t i, std::size_t f,
+                           const std::string& capa, std::string& out) {
+    auto deVertice = [](long long c) {
+        return c == 10 || c == 20 || c == 30 || c == 40 || c == 41 || c == 42 || c == 91;
+    };
+    std::vector<std::size_t> cabecera;
+    std::vector<std::size_t> resto;
+    std::vector<std::pair<std::size_t, std::size_t>> vertices; // groups of each vertex
+    long long banderas = 0;
+    for (std::size_t k = i + 1; k < f; ++k) {
+        const long long c = g[k].codigo;
+        if (c == 10) {
+            vertices.push_back({k, k + 1});
+        } else if (!vertices.empty() && deVertice(c) && vertices.back().second == k) {
+            vertices.back().second = k + 1;
+        } else if (c == 70) {
+            entero(g[k].valor, banderas);
+        } else if (c != 90 && c != 8) {
+            (vertices.empty() ? cabecera : resto).push_back(k);
+        }
+    }
+    const bool cerrada = (banderas & 1) != 0;
+    if (cerrada) {
+        vertices.push_back(vertices.front());
+    }
+    for (std::size_t a = 0; a + 1 < vertices.size(); a += kVerticesPorTrozo - 1) {
+        const std::size_t b = std::min(vertices.size(), a + kVerticesPorTrozo);
+        agregarGrupo(out, 0, "LWPOLYLINE");
+        agregarGrupo(out, 8, capa);
+        for (const std::size_t k : cabecera) {
+            agregarGrupo(out, g[k].codigo, g[k].valor);
+        }
+        agregarGrupo(out, 90, std::to_string(b - a));
+        agregarGrupo(out, 70, std::to_string(banderas & ~1LL));
+        for (std::size_t v = a; v < b; ++v) {
+            for (std::size_t k = vertices[v].first; k < vertices[v].second; ++k) {
+                agregarGrupo(out, g[k].codigo, g[k].valor);
+            }
+        }
+        for (const std::size_t k : resto) {
+            agregarGrupo(out, g[k].codigo, g[k].valor);
+        }
+    }
+}
+
 // The text the library reads: the kept sections with only the entities the import takes (lines,
 // polylines with their vertices, arcs, block references and definitions) in model space. The
 // library never sees tables, classes, objects, texts, hatches and the like, which the import does
 // not need and whose records the library frees with the wrong operator. A reference's attributes
-// are left out with its flag that announces them. Returns the count of entities left out of the
-// ENTITIES section.
-std::string textoParaLector(const std::vector<Grupo>& g, int& ignoradas) {
+// are left out with its flag that announces them. Layer names are given as numbers (the library
+// copies a name of 1024 characters or more without its end, and looks names up one by one), and
+// a light polyline longer than the library takes is given in pieces. What every block and model
+// space give is counted on the way.
+ParaLector textoParaLector(const std::vector<Grupo>& g) {
     static const std::set<std::string_view> tomadas = {"LINE",   "LWPOLYLINE", "POLYLINE", "VERTEX",
                                                        "SEQEND", "ARC",        "INSERT",   "BLOCK",
                                                        "ENDBLK", "SECTION",    "ENDSEC"};
-    std::string out;
-    ignoradas = 0;
+    ParaLector r;
+    std::string& out = r.texto;
+    std::map<std::string, std::size_t, std::less<>> numeroCapa;
+    auto capa = [&](std::string_view n) {
+        const auto it = numeroCapa.find(n);
+        std::size_t k = 0;
+        if (it != numeroCapa.end()) {
+            k = it->second;
+        } else {
+            k = r.capas.size();
+            numeroCapa.emplace(std::string(n), k);
+            r.capas.emplace_back(n);
+        }
+        return "#" + std::to_string(k);
+    };
     bool enEntidades = false;
+    bool enBloques = false;
+    Contenido* contenido = nullptr; // of the block being defined, or of model space
     bool saltarSerie = false; // the vertices or attributes of an entity left out, up to SEQEND
     std::size_t i = 0;
     while (i < g.size()) {
@@ -316,6 +420,8 @@ std::string textoParaLector(const std::vector<Grupo>& g, int& ignoradas) {
         bool tomar = tomadas.count(tipo) != 0 && !papel;
         if (tipo == "SECTION") {
             enEntidades = f < g.size() && i + 1 < f && g[i + 1].valor == "ENTITIES";
+            enBloques = f < g.size() && i + 1 < f && g[i + 1].valor == "BLOCKS";
+            contenido = enEntidades ? &r.modelo : nullptr;
         }
         if (saltarSerie && (tipo == "VERTEX" || tipo == "ATTRIB" || tipo == "SEQEND")) {
             saltarSerie = tipo != "SEQEND";
@@ -327,99 +433,201 @@ std::string textoParaLector(const std::vector<Grupo>& g, int& ignoradas) {
         }
         if (!tomar) {
             if (enEntidades && tipo != "VERTEX" && tipo != "SEQEND" && tipo != "ATTRIB") {
-                ++ignoradas;
+                ++r.ignoradas;
             }
-        } else {
-            for (std::size_t k = i; k < f; ++k) {
-                if (tipo == "INSERT" && g[k].codigo == 66) {
-                    continue;
-                }
-                out += std::to_string(g[k].codigo);
-                out += '\n';
-                out += g[k].valor;
-                out += '\n';
+            i = f;
+            continue;
+        }
+        // What the entity gives.
+        std::string nombreCapa = "0";
+        std::string bloque;
+        double columnas = 1.0;
+        double filas = 1.0;
+        std::size_t vertices = 0;
+        for (std::size_t k = i + 1; k < f; ++k) {
+            long long v = 0;
+            if (g[k].codigo == 8) {
+                nombreCapa = std::string(sinBlancosDelante(g[k].valor));
+            } else if (g[k].codigo == 2) {
+                bloque = std::string(sinBlancosDelante(g[k].valor));
+            } else if (g[k].codigo == 70 && tipo == "INSERT" && entero(g[k].valor, v)) {
+                columnas = std::max(1.0, static_cast<double>(v));
+            } else if (g[k].codigo == 71 && tipo == "INSERT" && entero(g[k].valor, v)) {
+                filas = std::max(1.0, static_cast<double>(v));
+            } else if (g[k].codigo == 10) {
+                ++vertices;
+            }
+        }
+        if (tipo == "BLOCK" && enBloques) {
+            contenido = &r.bloques[bloque];
+        } else if (tipo == "ENDBLK") {
+            contenido = nullptr;
+        } else if (contenido != nullptr) {
+            if (tipo == "LINE") {
+                contenido->trozos += 1.0;
+                contenido->puntos += 2.0;
+            } else if (tipo == "LWPOLYLINE" || tipo == "POLYLINE") {
+                contenido->trozos += 1.0;
+                contenido->puntos += static_cast<double>(vertices);
+            } else if (tipo == "VERTEX") {
+                contenido->puntos += 1.0;
+            } else if (tipo == "ARC") {
+                contenido->trozos += 1.0;
+                contenido->puntos += kPuntosArco;
+            } else if (tipo == "INSERT") {
+                contenido->referencias.push_back({bloque, columnas * filas});
+            }
+        }
+        if (tipo == "LWPOLYLINE" && vertices > kVerticesPorTrozo) {
+            partirPolilineaLigera(g, i, f, capa(nombreCapa), out);
+            i = f;
+            continue;
+        }
+        for (std::size_t k = i; k < f; ++k) {
+            if (tipo == "INSERT" && g[k].codigo == 66) {
+                continue;
+            }
+            if (g[k].codigo == 8) {
+                agregarGrupo(out, 8, capa(sinBlancosDelante(g[k].valor)));
+            } else {
+                agregarGrupo(out, g[k].codigo, g[k].valor);
             }
         }
         i = f;
     }
     out += "0\nEOF\n";
-    return out;
+    return r;
 }
 
-// Checks that no block refers to itself, directly or through others: the library would follow
-// such a reference for ever.
-bool comprobarBloques(std::string_view b, const std::string& nombre, std::string& error,
-                      bool ingles) {
-    std::map<std::string, std::set<std::string>> usa;
-    std::string bloque;
-    bool enBloque = false;
-    bool esperaNombre = false;
-    bool enInsert = false;
-    std::string_view codigo;
-    std::size_t i = 0;
-    auto linea = [&](std::string_view& out) {
-        if (i >= b.size()) {
-            return false;
-        }
-        std::size_t f = b.find('\n', i);
-        if (f == std::string_view::npos) {
-            f = b.size();
-        }
-        out = recortar(b.substr(i, f - i));
-        i = f + 1;
-        return true;
+// A count as a message gives it: whole, or in powers of ten when it is huge.
+std::string cantidad(double v) {
+    char buf[64];
+    const auto r = v < 1e15 ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 0)
+                            : std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific,
+                                            2);
+    return std::string(buf, r.ptr);
+}
+
+// Checks what the library is to read: no block refers to itself, directly or through others (the
+// library would follow such a reference for ever), and the drawing with every reference exploded
+// gives no more pieces and points than the import takes, nor pieces on more layers. A refusal
+// names the block that gives the most.
+bool comprobarContenido(const ParaLector& p, const std::string& nombre, std::string& error,
+                        bool ingles) {
+    if (p.capas.size() > kMaxCapasDxf) {
+        error = nombre + texto(ingles,
+                               ": the drawing's lines lie on " + std::to_string(p.capas.size()) +
+                                   " layers; an import takes at most " +
+                                   std::to_string(kMaxCapasDxf),
+                               ": las líneas del dibujo están en " + std::to_string(p.capas.size()) +
+                                   " capas; una importación admite como máximo " +
+                                   std::to_string(kMaxCapasDxf));
+        return false;
+    }
+    // Pieces and points of each block with its references exploded, by a depth-first walk of its
+    // own (a chain of many blocks must not run the stack out).
+    struct Total {
+        double trozos = 0.0;
+        double puntos = 0.0;
     };
-    std::string_view valor;
-    while (linea(codigo) && linea(valor)) {
-        long long c = 0;
-        entero(codigo, c);
-        if (c == 0) {
-            enInsert = valor == "INSERT";
-            if (valor == "BLOCK") {
-                enBloque = true;
-                esperaNombre = true;
-                bloque.clear();
-            } else if (valor == "ENDBLK") {
-                enBloque = false;
-                esperaNombre = false;
-            }
-        } else if (c == 2 && enBloque && esperaNombre) {
-            bloque = std::string(valor);
-            esperaNombre = false;
-        } else if (c == 2 && enBloque && enInsert) {
-            usa[bloque].insert(std::string(valor));
-        }
-    }
-    // Depth-first search for a cycle.
-    std::map<std::string, int> estado; // 1 being visited, 2 done
-    std::string ciclo;
-    auto visitar = [&](auto&& self, const std::string& n) -> bool {
-        estado[n] = 1;
-        for (const std::string& m : usa[n]) {
-            if (estado[m] == 1) {
-                ciclo = m;
-                return false;
-            }
-            if (estado[m] == 0 && !self(self, m)) {
-                return false;
+    constexpr double kTope = 1e300; // counts stay finite
+    std::map<std::string, Total> total;
+    std::map<std::string, int> estado; // 1 being walked, 2 done
+    auto sumar = [&](const Contenido& c, Total& t) {
+        t = {c.trozos, c.puntos};
+        for (const auto& [b, copias] : c.referencias) {
+            const auto it = total.find(b);
+            if (it != total.end()) {
+                t.trozos = std::min(kTope, t.trozos + copias * it->second.trozos);
+                t.puntos = std::min(kTope, t.puntos + copias * it->second.puntos);
             }
         }
-        estado[n] = 2;
-        return true;
     };
-    std::vector<std::string> nombres;
-    for (const auto& [n, u] : usa) {
-        nombres.push_back(n);
-    }
-    for (const std::string& n : nombres) {
-        if (estado[n] == 0 && !visitar(visitar, n)) {
-            error =
-                nombre + texto(ingles, ": block \"" + ciclo + "\" contains a reference to itself",
-                               ": el bloque \"" + ciclo + "\" contiene una referencia a sí mismo");
-            return false;
+    for (const auto& [raiz, c0] : p.bloques) {
+        if (estado[raiz] != 0) {
+            continue;
+        }
+        std::vector<std::pair<const std::string*, std::size_t>> pila{{&raiz, 0}};
+        estado[raiz] = 1;
+        while (!pila.empty()) {
+            auto& [n, siguiente] = pila.back();
+            const Contenido& c = p.bloques.at(*n);
+            if (siguiente < c.referencias.size()) {
+                const std::string& m = c.referencias[siguiente++].first;
+                const auto it = p.bloques.find(m);
+                if (it == p.bloques.end()) {
+                    continue; // a block the drawing does not define gives nothing
+                }
+                int& e = estado[m];
+                if (e == 1) {
+                    error = nombre +
+                            texto(ingles, ": block \"" + m + "\" contains a reference to itself",
+                                  ": el bloque \"" + m + "\" contiene una referencia a sí mismo");
+                    return false;
+                }
+                if (e == 0) {
+                    e = 1;
+                    pila.push_back({&it->first, 0});
+                }
+                continue;
+            }
+            sumar(c, total[*n]);
+            estado[*n] = 2;
+            pila.pop_back();
         }
     }
-    return true;
+    Total t;
+    sumar(p.modelo, t);
+    if (t.trozos <= kMaxTrozosDxf && t.puntos <= kMaxPuntosDxf) {
+        return true;
+    }
+    // The block that gives the most where it is placed in model space (all its references
+    // together), measured against the limits; it is named unless the drawing's own pieces give
+    // more.
+    auto peso = [](const Total& d) {
+        return std::max(d.trozos / kMaxTrozosDxf, d.puntos / kMaxPuntosDxf);
+    };
+    std::map<std::string, Total> colocado;
+    for (const auto& [b, copias] : p.modelo.referencias) {
+        const auto it = total.find(b);
+        if (it != total.end()) {
+            Total& d = colocado[b];
+            d.trozos = std::min(kTope, d.trozos + copias * it->second.trozos);
+            d.puntos = std::min(kTope, d.puntos + copias * it->second.puntos);
+        }
+    }
+    const std::string* mayor = nullptr;
+    Total deMayor;
+    for (const auto& [b, d] : colocado) {
+        if (mayor == nullptr || peso(d) > peso(deMayor)) {
+            mayor = &b;
+            deMayor = d;
+        }
+    }
+    const std::string limite =
+        texto(ingles,
+              "; an import takes at most " + cantidad(kMaxTrozosDxf) + " pieces and " +
+                  cantidad(kMaxPuntosDxf) + " points",
+              "; una importación admite como máximo " + cantidad(kMaxTrozosDxf) + " trozos y " +
+                  cantidad(kMaxPuntosDxf) + " puntos");
+    if (mayor != nullptr && peso(deMayor) >= peso({p.modelo.trozos, p.modelo.puntos})) {
+        error = nombre + texto(ingles,
+                               ": block \"" + *mayor + "\" gives " + cantidad(deMayor.trozos) +
+                                   " pieces with " + cantidad(deMayor.puntos) +
+                                   " points where it is placed",
+                               ": el bloque \"" + *mayor + "\" da " + cantidad(deMayor.trozos) +
+                                   " trozos con " + cantidad(deMayor.puntos) +
+                                   " puntos donde está insertado") +
+                limite;
+    } else {
+        error = nombre + texto(ingles,
+                               ": the drawing gives " + cantidad(t.trozos) + " pieces with " +
+                                   cantidad(t.puntos) + " points",
+                               ": el dibujo da " + cantidad(t.trozos) + " trozos con " +
+                                   cantidad(t.puntos) + " puntos") +
+                limite;
+    }
+    return false;
 }
 
 // A layer name of the file in UTF-8 (files before R2007 are in the Windows code page).
@@ -449,6 +657,7 @@ std::string nombreUtf8(const char* n) {
 
 struct Recolector {
     DibujoDxf* d = nullptr;
+    const std::vector<std::string>* capas = nullptr; // the layer names by the library's numbers
     std::map<std::string, std::size_t> indice;
     int profundidad = 0; // blocks being exploded
     bool demasiado = false;
@@ -461,6 +670,20 @@ struct Recolector {
         indice[n] = d->capas.size();
         d->capas.push_back(CapaDxf{n, {}, 0});
         return d->capas.back();
+    }
+
+    // The file's name of the layer the library calls `n` (its number, or "0" for an entity that
+    // names none).
+    const char* nombreCapa(const char* n) const {
+        std::size_t k = 0;
+        if (n != nullptr && n[0] == '#') {
+            const std::string_view v(n + 1);
+            const auto res = std::from_chars(v.data(), v.data() + v.size(), k);
+            if (res.ec == std::errc() && res.ptr == v.data() + v.size() && k < capas->size()) {
+                return (*capas)[k].c_str();
+            }
+        }
+        return n;
     }
 };
 
@@ -501,9 +724,9 @@ bool entidad(const dimeState* st, dimeEntity* e, void* datos) {
         --r.profundidad;
         return true;
     }
-    std::string capa = nombreUtf8(e->getLayerName());
+    std::string capa = nombreUtf8(r.nombreCapa(e->getLayerName()));
     if (capa == "0" && st->getCurrentInsert() != nullptr) {
-        capa = nombreUtf8(st->getCurrentInsert()->getLayerName());
+        capa = nombreUtf8(r.nombreCapa(st->getCurrentInsert()->getLayerName()));
     }
     TrozoDxf t;
     if (tipo == dimeBase::dimeLineType) {
@@ -538,16 +761,21 @@ bool entidad(const dimeState* st, dimeEntity* e, void* datos) {
         dimeVec3f c;
         a->getCenter(c);
         const double r0 = a->getRadius();
-        double a0 = a->getStartAngle();
-        double a1 = a->getEndAngle();
-        while (a1 <= a0) {
-            a1 += 360.0;
-        }
-        if (!(r0 > 0.0) || !std::isfinite(a1 - a0) || a1 - a0 > 360.0) {
+        // The angles within one turn, whatever their size: the arc runs counterclockwise from
+        // the start to the end, a whole turn when they are the same.
+        double a0 = std::fmod(static_cast<double>(a->getStartAngle()), 360.0);
+        double a1 = std::fmod(static_cast<double>(a->getEndAngle()), 360.0);
+        if (!(r0 > 0.0) || !std::isfinite(a0) || !std::isfinite(a1)) {
             ++r.d->ignoradas;
             return true;
         }
-        const int partes = std::max(1, static_cast<int>(std::ceil((a1 - a0) / 15.0)));
+        a0 += a0 < 0.0 ? 360.0 : 0.0;
+        a1 += a1 < 0.0 ? 360.0 : 0.0;
+        if (a1 <= a0) {
+            a1 += 360.0;
+        }
+        // At most 24 chords (kPuntosArco points).
+        const int partes = std::clamp(static_cast<int>(std::ceil((a1 - a0) / 15.0)), 1, 24);
         for (int i = 0; i <= partes; ++i) {
             const double ang = (a0 + (a1 - a0) * i / partes) * kPiDxf / 180.0;
             t.p.push_back(transformar(st, c.x + r0 * std::cos(ang), c.y + r0 * std::sin(ang), c.z));
@@ -585,12 +813,15 @@ bool LeerDxfDeTexto(std::string_view bytes, const std::string& nombre, DibujoDxf
                     std::string& error, bool ingles) {
     d = DibujoDxf{};
     std::vector<Grupo> grupos;
-    if (!comprobarEstructura(bytes, nombre, error, ingles, grupos) ||
-        !comprobarBloques(bytes, nombre, error, ingles)) {
+    if (!comprobarEstructura(bytes, nombre, error, ingles, grupos)) {
         return false;
     }
-    int dejadas = 0;
-    std::string copia = textoParaLector(grupos, dejadas);
+    ParaLector lector = textoParaLector(grupos);
+    grupos = {};
+    if (!comprobarContenido(lector, nombre, error, ingles)) {
+        return false;
+    }
+    std::string& copia = lector.texto;
     const std::unique_ptr<FILE, CierreArchivo> f(fmemopen(copia.data(), copia.size(), "r"));
     if (!f) {
         error = nombre +
@@ -622,8 +853,9 @@ bool LeerDxfDeTexto(std::string_view bytes, const std::string& nombre, DibujoDxf
     }
     Recolector r;
     r.d = &d;
+    r.capas = &lector.capas;
     modelo.traverseEntities(entidad, &r, false, true, false);
-    d.ignoradas += dejadas;
+    d.ignoradas += lector.ignoradas;
     if (r.demasiado) {
         d = DibujoDxf{};
         error = nombre + texto(ingles, ": block references nested more than 16 deep",
@@ -690,18 +922,100 @@ LineasCapa UnirTrozos(const CapaDxf& capa, double tolerancia) {
         }
         return k;
     };
-    // Ends sorted by x: only neighbours within the tolerance in x are compared.
-    std::vector<std::size_t> orden(2 * n);
-    std::iota(orden.begin(), orden.end(), std::size_t{0});
-    std::sort(orden.begin(), orden.end(),
-              [&](std::size_t a, std::size_t b) { return extremos[a].x < extremos[b].x; });
-    for (std::size_t a = 0; a < orden.size(); ++a) {
-        for (std::size_t b = a + 1;
-             b < orden.size() && extremos[orden[b]].x - extremos[orden[a]].x <= tolerancia; ++b) {
-            if (distancia(extremos[orden[a]], extremos[orden[b]]) <= tolerancia) {
-                grupo[raiz(orden[a])] = raiz(orden[b]);
+    auto unir = [&](std::size_t a, std::size_t b) { grupo[raiz(a)] = raiz(b); };
+    // The ends in cells of a grid half the tolerance wide: two ends of one cell lie within the
+    // tolerance of each other, and ends within the tolerance lie at most two cells apart. (Where
+    // the coordinates are too large for cells that small, the cells are wider and every pair in
+    // them is measured.)
+    double lejos = 0.0;
+    for (const PuntoDxf& p : extremos) {
+        lejos = std::max({lejos, std::fabs(p.x), std::fabs(p.y)});
+    }
+    double celda = tolerancia / 2.0;
+    const bool exacta = celda > 0.0 && lejos / celda < 1e15;
+    if (!exacta) {
+        celda = std::max(lejos / 1e15, std::numeric_limits<double>::min());
+    }
+    struct EnCelda {
+        long long cx;
+        long long cy;
+        std::size_t k;
+    };
+    std::vector<EnCelda> celdas(2 * n);
+    for (std::size_t k = 0; k < 2 * n; ++k) {
+        celdas[k] = {static_cast<long long>(std::floor(extremos[k].x / celda)),
+                     static_cast<long long>(std::floor(extremos[k].y / celda)), k};
+    }
+    auto antes = [](const EnCelda& a, const EnCelda& b) {
+        return std::tie(a.cx, a.cy, a.k) < std::tie(b.cx, b.cy, b.k);
+    };
+    std::sort(celdas.begin(), celdas.end(), antes);
+    auto cerca = [&](std::size_t a, std::size_t b) {
+        return distancia(extremos[a], extremos[b]) <= tolerancia;
+    };
+    for (std::size_t a = 0; a < celdas.size();) {
+        std::size_t b = a + 1;
+        while (b < celdas.size() && celdas[b].cx == celdas[a].cx && celdas[b].cy == celdas[a].cy) {
+            ++b;
+        }
+        for (std::size_t i = a + 1; i < b; ++i) {
+            for (std::size_t j = exacta ? i - 1 : a; j < i; ++j) {
+                if (exacta || cerca(celdas[i].k, celdas[j].k)) {
+                    unir(celdas[i].k, celdas[j].k);
+                }
             }
         }
+        // The box of this cell's ends: an end of another cell farther than the tolerance from
+        // it is near none of them.
+        double x0 = INFINITY;
+        double x1 = -INFINITY;
+        double y0 = INFINITY;
+        double y1 = -INFINITY;
+        for (std::size_t i = a; i < b; ++i) {
+            const PuntoDxf q = extremos[celdas[i].k];
+            x0 = std::min(x0, q.x);
+            x1 = std::max(x1, q.x);
+            y0 = std::min(y0, q.y);
+            y1 = std::max(y1, q.y);
+        }
+        auto cercaDeLaCaja = [&](PuntoDxf q) {
+            return std::hypot(std::max({x0 - q.x, 0.0, q.x - x1}),
+                              std::max({y0 - q.y, 0.0, q.y - y1})) <= tolerancia;
+        };
+        // The cells after this one within two in each direction (the others see this one).
+        for (long long dx = 0; dx <= 2; ++dx) {
+            for (long long dy = -2; dy <= 2; ++dy) {
+                if (dx == 0 && dy <= 0) {
+                    continue;
+                }
+                const EnCelda buscada{celdas[a].cx + dx, celdas[a].cy + dy, 0};
+                std::size_t c = static_cast<std::size_t>(
+                    std::lower_bound(celdas.begin(), celdas.end(), buscada, antes) -
+                    celdas.begin());
+                bool unidas = false;
+                for (; c < celdas.size() && celdas[c].cx == buscada.cx &&
+                       celdas[c].cy == buscada.cy && !unidas;
+                     ++c) {
+                    if (exacta && raiz(celdas[c].k) == raiz(celdas[a].k)) {
+                        break; // both cells already one place
+                    }
+                    if (!cercaDeLaCaja(extremos[celdas[c].k])) {
+                        continue;
+                    }
+                    for (std::size_t i = a; i < b; ++i) {
+                        if (cerca(celdas[i].k, celdas[c].k)) {
+                            unir(celdas[i].k, celdas[c].k);
+                            // Each cell is one place: one joint makes the two one.
+                            if (exacta) {
+                                unidas = true;
+                                break;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        a = b;
     }
     // A piece whose points all lie within the tolerance of its first (a zero-length line) joins
     // nothing and is dropped.
@@ -711,17 +1025,28 @@ LineasCapa UnirTrozos(const CapaDxf& capa, double tolerancia) {
         corto[i] = std::all_of(p.begin(), p.end(),
                                [&](PuntoDxf q) { return distancia(q, p.front()) <= tolerancia; });
     }
-    // Pieces at each place; a closed piece is a line of its own.
-    std::map<std::size_t, std::vector<std::size_t>> enLugar; // place -> ends
+    // The ends at each place (a closed piece is a line of its own), the places in the order of
+    // their first end in the file.
+    std::vector<std::size_t> lugarDeRaiz(2 * n, SIZE_MAX);
+    std::vector<std::size_t> lugarDe(2 * n, SIZE_MAX);
+    std::vector<std::vector<std::size_t>> enLugar;
     for (std::size_t k = 0; k < 2 * n; ++k) {
-        if (!capa.trozos[k / 2].cerrado && !corto[k / 2]) {
-            enLugar[raiz(k)].push_back(k);
+        if (capa.trozos[k / 2].cerrado || corto[k / 2]) {
+            continue;
         }
+        std::size_t& l = lugarDeRaiz[raiz(k)];
+        if (l == SIZE_MAX) {
+            l = enLugar.size();
+            enLugar.emplace_back();
+        }
+        lugarDe[k] = l;
+        enLugar[l].push_back(k);
     }
-    for (const auto& [l, ks] : enLugar) {
-        if (ks.size() > 2 && out.problema == LineasCapa::Problema::Ninguno) {
+    for (const std::vector<std::size_t>& ks : enLugar) {
+        if (ks.size() > 2) {
             out.problema = LineasCapa::Problema::Rama;
             out.lugar = extremos[ks.front()];
+            break;
         }
     }
     std::vector<bool> usado(n, false);
@@ -735,18 +1060,19 @@ LineasCapa UnirTrozos(const CapaDxf& capa, double tolerancia) {
             linea.push_back(q);
         }
     };
-    // The other end at the same place as end k, not yet used.
+    // The first end at the place of end k whose piece is not yet used (k's own piece is). Each
+    // place keeps where its search stopped: a used piece stays used.
+    std::vector<std::size_t> desde(enLugar.size(), 0);
     auto siguiente = [&](std::size_t k) -> std::size_t {
-        const auto it = enLugar.find(raiz(k));
-        if (it == enLugar.end()) {
+        const std::size_t l = lugarDe[k];
+        if (l == SIZE_MAX) {
             return SIZE_MAX;
         }
-        for (std::size_t o : it->second) {
-            if (o != k && !usado[o / 2]) {
-                return o;
-            }
+        const std::vector<std::size_t>& ks = enLugar[l];
+        while (desde[l] < ks.size() && usado[ks[desde[l]] / 2]) {
+            ++desde[l];
         }
-        return SIZE_MAX;
+        return desde[l] < ks.size() ? ks[desde[l]] : SIZE_MAX;
     };
     for (std::size_t i = 0; i < n; ++i) {
         if (usado[i]) {
@@ -778,22 +1104,24 @@ LineasCapa UnirTrozos(const CapaDxf& capa, double tolerancia) {
             agregar(linea, capa.trozos[o / 2].p, alReves);
             k = alReves ? o - 1 : o + 1;
         }
+        // The points before the first piece, gathered from the joint outwards and turned round
+        // at the end.
         std::vector<PuntoDxf> atras;
         k = 2 * i;
         for (std::size_t o = siguiente(k); o != SIZE_MAX; o = siguiente(k)) {
             usado[o / 2] = true;
-            // The piece's points running towards the joint: as drawn when the joint is its last
-            // end, reversed when it is its first.
-            std::vector<PuntoDxf> p = capa.trozos[o / 2].p;
+            // The piece's points running away from the joint, the joint left out: as drawn when
+            // the joint is its first end, reversed when it is its last.
+            const std::vector<PuntoDxf>& p = capa.trozos[o / 2].p;
             const bool primero = o % 2 == 0;
             if (primero) {
-                std::reverse(p.begin(), p.end());
+                atras.insert(atras.end(), p.begin() + 1, p.end());
+            } else {
+                atras.insert(atras.end(), p.rbegin() + 1, p.rend());
             }
-            p.pop_back();
-            atras.insert(atras.begin(), p.begin(), p.end());
             k = primero ? o + 1 : o - 1;
         }
-        linea.insert(linea.begin(), atras.begin(), atras.end());
+        linea.insert(linea.begin(), atras.rbegin(), atras.rend());
         if (linea.size() > 2 && distancia(linea.front(), linea.back()) <= tolerancia &&
             out.problema == LineasCapa::Problema::Ninguno) {
             out.problema = LineasCapa::Problema::Cerrada;
@@ -824,6 +1152,8 @@ std::vector<AsignacionCapa> SugerirRoles(const DibujoDxf& d, Programa prog) {
         "VERTICALES",  "DISTRIBUIDAS", "HORIZONTALES", "DOVELAS",   "NUMERACION"};
     std::vector<AsignacionCapa> roles;
     bool hayFalla = false;
+    bool haySuperficie = false;
+    bool hayFreatico = false;
     // In a drawing of the program's own export the ground and the water table are exactly
     // SUPERFICIE and NAF, and every other layer of lines is an interface, whatever its name.
     bool propiaSuperficie = false;
@@ -856,16 +1186,12 @@ std::vector<AsignacionCapa> SugerirRoles(const DibujoDxf& d, Programa prog) {
             a.nombre = c.nombre;
         }
         // One ground and one water table: a second layer of the kind is left to the user.
-        if (a.rol == RolCapa::Superficie &&
-            std::any_of(roles.begin(), roles.end(),
-                        [](const AsignacionCapa& o) { return o.rol == RolCapa::Superficie; })) {
+        if ((a.rol == RolCapa::Superficie && haySuperficie) ||
+            (a.rol == RolCapa::Freatico && hayFreatico)) {
             a.rol = RolCapa::Ignorar;
         }
-        if (a.rol == RolCapa::Freatico &&
-            std::any_of(roles.begin(), roles.end(),
-                        [](const AsignacionCapa& o) { return o.rol == RolCapa::Freatico; })) {
-            a.rol = RolCapa::Ignorar;
-        }
+        haySuperficie = haySuperficie || a.rol == RolCapa::Superficie;
+        hayFreatico = hayFreatico || a.rol == RolCapa::Freatico;
         roles.push_back(std::move(a));
     }
     return roles;
@@ -1043,6 +1369,66 @@ bool prepararLinea(std::vector<PuntoDxf> p, const std::string& capa,
     return true;
 }
 
+// The random input of the soils after the interfaces are replaced: each variable and correlation
+// of old layer j goes to every new layer in `nuevos[j]`; those of a layer whose interface is gone
+// are dropped and named in `avisos`. The seismic coefficient and the water table stay as they are.
+void renumerarAleatorias(Estudio& e, const std::vector<std::vector<int>>& nuevos, bool ingles,
+                         std::vector<std::string>* avisos) {
+    DatosAleatorios& d = e.aleatorias;
+    auto destinos = [&](int j) -> const std::vector<int>* {
+        return j >= 0 && static_cast<std::size_t>(j) < nuevos.size() &&
+                       !nuevos[static_cast<std::size_t>(j)].empty()
+                   ? &nuevos[static_cast<std::size_t>(j)]
+                   : nullptr;
+    };
+    std::map<int, std::string> perdidos; // old layer -> what of it is dropped
+    auto perder = [&](int j, const std::string& que) {
+        std::string& p = perdidos[j];
+        p += (p.empty() ? "" : ", ") + que;
+    };
+    std::vector<VariableAleatoria> variables;
+    for (const VariableAleatoria& v : d.variables) {
+        if (!PropiedadDeSuelo(v.propiedad)) {
+            variables.push_back(v);
+        } else if (const auto* a = destinos(v.suelo)) {
+            for (const int k : *a) {
+                variables.push_back(v);
+                variables.back().suelo = k;
+            }
+        } else {
+            perder(v.suelo, ClavePropiedad(v.propiedad));
+        }
+    }
+    std::vector<CorrelacionSuelo> correlaciones;
+    for (const CorrelacionSuelo& c : d.correlaciones) {
+        if (const auto* a = destinos(c.suelo)) {
+            for (const int k : *a) {
+                correlaciones.push_back(c);
+                correlaciones.back().suelo = k;
+            }
+        } else {
+            perder(c.suelo, ingles ? "correlation c-phi" : "correlación c-phi");
+        }
+    }
+    d.variables = std::move(variables);
+    d.correlaciones = std::move(correlaciones);
+    for (const auto& [j, que] : perdidos) {
+        if (avisos == nullptr) {
+            break;
+        }
+        const bool conNombre = j >= 1 && static_cast<std::size_t>(j) <= e.interfaces.size();
+        const std::string suelo =
+            conNombre ? "\"" + e.interfaces[static_cast<std::size_t>(j) - 1].Nombre + "\""
+                      : std::to_string(j);
+        avisos->push_back(texto(
+            ingles,
+            "the random input of soil " + suelo + " (" + que +
+                ") is dropped: the section has no interface of that name",
+            "los datos aleatorios del suelo " + suelo + " (" + que +
+                ") se descartan: la sección no tiene ninguna interfaz con ese nombre"));
+    }
+}
+
 double redondo(double paso) {
     const double e = std::pow(10.0, std::floor(std::log10(paso)));
     for (const double m : {1.0, 2.0, 5.0, 10.0}) {
@@ -1055,6 +1441,36 @@ double redondo(double paso) {
 
 } // namespace
 
+std::string NombreDeCapa(const std::string& capa, const std::string& sustituto) {
+    std::string s;
+    s.reserve(capa.size());
+    for (std::size_t i = 0; i < capa.size(); ++i) {
+        const auto u = static_cast<unsigned char>(capa[i]);
+        const auto v = i + 1 < capa.size() ? static_cast<unsigned char>(capa[i + 1]) : 0U;
+        if (u < 0x20 || u == 0x7F) {
+            s += '_';
+        } else if (u == 0xC2 && v >= 0x80 && v <= 0x9F) {
+            s += '_'; // a control character of the second block (U+0080 to U+009F)
+            ++i;
+        } else {
+            s += capa[i];
+        }
+    }
+    // At most kMaxNombreDeCapa characters: the cut falls before the first byte of a character.
+    std::size_t caracteres = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0U) != 0x80U && ++caracteres > kMaxNombreDeCapa) {
+            s.resize(i);
+            break;
+        }
+    }
+    const auto ini = s.find_first_not_of(' ');
+    if (ini == std::string::npos) {
+        return sustituto;
+    }
+    return s.substr(ini, s.find_last_not_of(' ') - ini + 1);
+}
+
 bool ArmarSeccion(const DibujoDxf& d, const std::vector<AsignacionCapa>& roles,
                   const OpcionesImportacionDxf& op, SeccionImportada& s, std::string& error) {
     s = SeccionImportada{};
@@ -1066,22 +1482,50 @@ bool ArmarSeccion(const DibujoDxf& d, const std::vector<AsignacionCapa>& roles,
     }
     const double tolUnidades = op.tolerancia / op.metrosPorUnidad;
     int superficies = 0;
+    std::size_t capasInterface = 0;
+    std::size_t capasGuardadas = 0;
     for (const AsignacionCapa& a : roles) {
         superficies += a.rol == RolCapa::Superficie ? 1 : 0;
+        capasInterface += a.rol == RolCapa::Interface ? 1 : 0;
+        capasGuardadas += a.rol == RolCapa::Falla && !a.nombre.empty() ? 1 : 0;
     }
     if (superficies == 0) {
         error = texto(ing, "No layer is the ground surface",
                       "Ninguna capa es la superficie del terreno");
         return false;
     }
+    // Each layer gives at least one line: too many layers are refused before any is joined.
+    if (capasInterface > static_cast<std::size_t>(kMaxInterfaces)) {
+        error = texto(ing,
+                      "The layers give " + std::to_string(capasInterface) +
+                          " interfaces; a study holds at most " + std::to_string(kMaxInterfaces),
+                      "Las capas dan " + std::to_string(capasInterface) +
+                          " interfaces; un estudio admite como máximo " +
+                          std::to_string(kMaxInterfaces));
+        return false;
+    }
+    if (capasGuardadas > static_cast<std::size_t>(kMaxSuperficies)) {
+        error = texto(ing,
+                      "The layers give " + std::to_string(capasGuardadas) +
+                          " named failure surfaces; a study keeps at most " +
+                          std::to_string(kMaxSuperficies),
+                      "Las capas dan " + std::to_string(capasGuardadas) +
+                          " superficies de falla con nombre; un estudio guarda como máximo " +
+                          std::to_string(kMaxSuperficies));
+        return false;
+    }
+    std::map<std::string_view, const CapaDxf*> porNombre;
+    for (const CapaDxf& c : d.capas) {
+        porNombre.emplace(c.nombre, &c);
+    }
     bool conFreatico = false;
     for (const AsignacionCapa& a : roles) {
         if (a.rol == RolCapa::Ignorar) {
             continue;
         }
-        const auto it = std::find_if(d.capas.begin(), d.capas.end(),
-                                     [&](const CapaDxf& c) { return c.nombre == a.capa; });
-        if (it == d.capas.end()) {
+        const auto donde = porNombre.find(a.capa);
+        const CapaDxf* const it = donde == porNombre.end() ? nullptr : donde->second;
+        if (it == nullptr) {
             error = texto(ing, "The drawing has no lines on layer \"" + a.capa + "\"",
                           "El dibujo no tiene líneas en la capa \"" + a.capa + "\"");
             return false;
@@ -1147,10 +1591,17 @@ bool ArmarSeccion(const DibujoDxf& d, const std::vector<AsignacionCapa>& roles,
                 conFreatico = true;
                 break;
             case RolCapa::Interface:
-                s.interfaces.push_back({a.nombre.empty() ? a.capa : a.nombre, std::move(p)});
+                s.interfaces.push_back(
+                    {NombreDeCapa(a.nombre.empty() ? a.capa : a.nombre,
+                                  "INTERFACE_" + std::to_string(s.interfaces.size() + 1)),
+                     std::move(p)});
                 break;
             case RolCapa::Falla:
-                s.fallas.push_back({a.nombre, std::move(p)});
+                s.fallas.push_back(
+                    {a.nombre.empty() ? std::string()
+                                      : NombreDeCapa(a.nombre, "FALLA_" + std::to_string(
+                                                                              s.fallas.size())),
+                     std::move(p)});
                 break;
             case RolCapa::Ignorar:
                 break;
@@ -1226,7 +1677,8 @@ Ejes EjesAjustados(const std::vector<const Polilinea*>& lineas) {
     return e;
 }
 
-void AplicarSeccion(Estudio& e, const SeccionImportada& s, bool reemplazar, bool ingles) {
+void AplicarSeccion(Estudio& e, const SeccionImportada& s, bool reemplazar, bool ingles,
+                    std::vector<std::string>* avisos) {
     if (!reemplazar) {
         e.Reiniciar(ingles);
         e.ejes = s.ejes;
@@ -1253,18 +1705,25 @@ void AplicarSeccion(Estudio& e, const SeccionImportada& s, bool reemplazar, bool
     }
     e.superficie = s.superficie;
     e.nivelFreatico = s.freatico;
-    // Each interface keeps the soil of the old interface of its name.
+    // Each interface keeps the soil of the old interface of its name; `nuevos[j]` are the new
+    // layers that take the soil of old layer j (0 the one under the ground).
     std::vector<Suelo> suelos{e.suelos.empty() ? Suelo{nombreSuperficie(ingles)} : e.suelos[0]};
+    std::vector<std::vector<int>> nuevos(e.interfaces.size() + 1);
+    nuevos[0].push_back(0);
     for (const InterfaceSuelo& i : s.interfaces) {
         Suelo su{i.Nombre};
         for (std::size_t k = 0; reemplazar && k < e.interfaces.size() && k + 1 < e.suelos.size();
              ++k) {
             if (e.interfaces[k].Nombre == i.Nombre) {
                 su = e.suelos[k + 1];
+                nuevos[k + 1].push_back(static_cast<int>(suelos.size()));
                 break;
             }
         }
         suelos.push_back(su);
+    }
+    if (reemplazar) {
+        renumerarAleatorias(e, nuevos, ingles, avisos);
     }
     e.interfaces = s.interfaces;
     e.suelos = std::move(suelos);

@@ -16,6 +16,18 @@ namespace talud {
 // Largest DXF file read [bytes].
 inline constexpr std::size_t kMaxTamanoDxf = std::size_t{64} << 20;
 
+// What one import takes at most, counted before anything is read into memory: pieces (lines,
+// polylines and arcs, every copy of a block reference exploded, each row and column of an array
+// of references), their points (an arc counts 25), and layers of those pieces. A study holds at
+// most a few thousand points (100 on each of its lines); a drawing beyond these is refused.
+inline constexpr double kMaxTrozosDxf = 100000.0;
+inline constexpr double kMaxPuntosDxf = 1000000.0;
+inline constexpr std::size_t kMaxCapasDxf = 10000;
+
+// Longest interface or polyline name an imported layer gives [characters]: the longest layer
+// name CAD programs take.
+inline constexpr std::size_t kMaxNombreDeCapa = 255;
+
 struct PuntoDxf {
     double x = 0.0;
     double y = 0.0;
@@ -45,7 +57,7 @@ struct DibujoDxf {
 // (approximated by chords of at most 15 degrees) in model space, block references exploded with
 // their placement, scale and rotation (an entity on layer "0" inside a block takes the layer of
 // the reference). On failure returns false with `error` saying why (the line of the file where
-// it is damaged) and `d` empty.
+// it is damaged, or the block that would give more than the import takes) and `d` empty.
 bool LeerDxf(const std::string& archivo, DibujoDxf& d, std::string& error, bool ingles = false);
 
 // The same on the bytes of a file; `nombre` names the source in messages.
@@ -99,6 +111,12 @@ struct OpcionesImportacionDxf {
     bool ingles = false;
 };
 
+// The name a layer gives to an interface or a saved polyline of the study: control characters
+// (which a study file cannot hold) become '_', blanks at both ends are dropped, and the name is
+// cut to kMaxNombreDeCapa characters at a whole UTF-8 character; an empty name becomes
+// `sustituto`.
+std::string NombreDeCapa(const std::string& capa, const std::string& sustituto);
+
 // The lines the drawing gives to the study, in metres, ordered left to right.
 struct SeccionImportada {
     Polilinea superficie;
@@ -113,7 +131,9 @@ struct SeccionImportada {
 // one message naming the layer and the place) when: no layer is the ground surface; a layer is
 // missing or has no lines; a ground, water table or failure layer holds more than one line; a
 // line has a vertical step or turns back to the left (an overhang); a line has more than 100
-// points and `simplificar` is not set; there are more than 20 interfaces or 10 saved polylines.
+// points and `simplificar` is not set; there are more than 20 interfaces or 10 saved polylines
+// (layers given those roles are counted before any is joined). The names of interfaces and
+// polylines are cleaned with NombreDeCapa.
 bool ArmarSeccion(const DibujoDxf& d, const std::vector<AsignacionCapa>& roles,
                   const OpcionesImportacionDxf& op, SeccionImportada& s, std::string& error);
 
@@ -126,8 +146,11 @@ Ejes EjesAjustados(const std::vector<const Polilinea*>& lineas);
 // those of the section, each interface keeps the soil of the old interface of the same name
 // (a new name gets a soil without properties), a failure layer replaces the current polyline
 // and adds the named ones to the saved surfaces (within 10); the axes stay when they hold the
-// section and are fitted otherwise.
-void AplicarSeccion(Estudio& e, const SeccionImportada& s, bool reemplazar, bool ingles = false);
+// section and are fitted otherwise. The random input of the probabilistic analysis follows the
+// soils: a variable or correlation of an interface's soil goes to the new interfaces of its name,
+// and one whose interface is gone is dropped, with a line in `avisos` (when given) naming it.
+void AplicarSeccion(Estudio& e, const SeccionImportada& s, bool reemplazar, bool ingles = false,
+                    std::vector<std::string>* avisos = nullptr);
 
 // Reduces a line ordered left to right to at most `maximo` points, each time dropping the inner
 // point whose removal changes the elevation least; the ends stay. Returns the largest change of
