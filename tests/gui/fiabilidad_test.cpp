@@ -24,7 +24,7 @@
 
 #include "avisos_guion.h"
 #include "model/archivo.h"
-#include "output/escritura.h"
+#include "base/escritura.h"
 #include "output/printer_frm.h"
 #include "output/tablas_sf.h"
 #include "shell/arranque.h"

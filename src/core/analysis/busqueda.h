@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "analysis/mensajes.h"
+#include "base/mensajes.h"
 #include "analysis/metodos.h"
 #include "model/estudio.h"
 

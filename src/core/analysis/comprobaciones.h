@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "analysis/mensajes.h"
+#include "base/mensajes.h"
 #include "model/estudio.h"
 
 namespace talud {

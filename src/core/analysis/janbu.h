@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "analysis/dovelas.h"
-#include "analysis/mensajes.h"
+#include "base/mensajes.h"
 #include "analysis/opciones.h"
 
 namespace talud {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "analysis/busqueda.h"
-#include "analysis/mensajes.h"
+#include "base/mensajes.h"
 #include "model/aleatorias.h"
 #include "model/estudio.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "analysis/busqueda.h"
-#include "analysis/mensajes.h"
+#include "base/mensajes.h"
 #include "analysis/metodos.h"
 #include "batch/lote_probabilistico.h"
 #include "model/estudio.h"

@@ -23,7 +23,7 @@
 #include "geometry/geometria.h"
 #include "model/codificacion.h"
 #include "model/numero.h"
-#include "output/escritura.h"
+#include "base/escritura.h"
 
 namespace talud {
 

@@ -11,7 +11,7 @@
 #include "model/estudio.h"
 #include "model/lectura.h"
 #include "model/numero.h"
-#include "output/escritura.h"
+#include "base/escritura.h"
 
 namespace talud {
 

@@ -13,7 +13,7 @@
 #include "model/archivo.h"
 #include "model/codificacion.h"
 #include "model/lectura.h"
-#include "output/escritura.h"
+#include "base/escritura.h"
 #include "model/numero.h"
 
 namespace talud {

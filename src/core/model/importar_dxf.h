@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/mensajes.h"
+#include "base/mensajes.h"
 #include "model/estudio.h"
 
 namespace talud {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "analysis/metodos.h"
+#include "base/metodo.h"
 
 namespace talud {
 

@@ -12,7 +12,7 @@
 
 #include "model/codificacion.h"
 #include "model/lectura.h"
-#include "output/escritura.h"
+#include "base/escritura.h"
 
 namespace talud {
 

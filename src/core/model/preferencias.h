@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/mensajes.h"
+#include "base/mensajes.h"
 #include "model/lectura.h"
 
 namespace talud {

@@ -2,7 +2,7 @@
 #include "output/dxf.h"
 
 #include "model/archivo.h"
-#include "output/escritura.h"
+#include "base/escritura.h"
 
 #include <unistd.h>
 

@@ -2,7 +2,7 @@
 #include "output/grilla.h"
 
 #include "model/archivo.h"
-#include "output/escritura.h"
+#include "base/escritura.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/mensajes.h"
+#include "base/mensajes.h"
 #include "analysis/tabla.h"
 
 namespace talud {

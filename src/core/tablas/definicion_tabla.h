@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/mensajes.h"
+#include "base/mensajes.h"
 #include "model/estudio.h"
 #include "output/grilla.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "analysis/dovelas.h"
-#include "analysis/mensajes.h"
+#include "base/mensajes.h"
 #include "canvas/mapa_fs.h"
 #include "canvas/vista.h"
 #include "model/estudio.h"

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "analysis/mensajes.h"
+#include "base/mensajes.h"
 #include "canvas/escena.h"
 #include "dialogs/coordenadas.h"
 #include "dialogs/dialogos_datos.h"

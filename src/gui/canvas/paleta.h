@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "analysis/mensajes.h"
+#include "base/mensajes.h"
 
 namespace talud::gui {
 

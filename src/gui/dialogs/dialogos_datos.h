@@ -3,7 +3,7 @@
 // place and reports whether it was accepted.
 #pragma once
 
-#include "analysis/mensajes.h"
+#include "base/mensajes.h"
 #include "model/estudio.h"
 
 class QString;

@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "analysis/mensajes.h"
+#include "base/mensajes.h"
 #include "model/preferencias.h"
 
 class QCheckBox;

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "analysis/mensajes.h"
+#include "base/mensajes.h"
 #include "model/importar_dxf.h"
 
 class QCheckBox;

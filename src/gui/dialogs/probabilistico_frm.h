@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "analysis/mensajes.h"
+#include "base/mensajes.h"
 #include "model/aleatorias.h"
 #include "model/estudio.h"
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "analysis/mensajes.h"
+#include "base/mensajes.h"
 #include "analysis/metodos.h"
 #include "model/estudio.h"
 #include "output/grilla.h"

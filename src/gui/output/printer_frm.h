@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "analysis/mensajes.h"
+#include "base/mensajes.h"
 #include "model/estudio.h"
 #include "output/informe.h"
 

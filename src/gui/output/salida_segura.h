@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "output/escritura.h"
+#include "base/escritura.h"
 
 class QPrinter;
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "analysis/mensajes.h"
+#include "base/mensajes.h"
 #include "analysis/tabla.h"
 #include "batch/lote.h"
 #include "model/preferencias.h"

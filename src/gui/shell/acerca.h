@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QString>
 
-#include "analysis/mensajes.h"
+#include "base/mensajes.h"
 
 namespace talud::gui {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "analysis/mensajes.h"
+#include "base/mensajes.h"
 #include "batch/lote.h"
 #include "canvas/mapa_fs.h"
 #include "model/preferencias.h"

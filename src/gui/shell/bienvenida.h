@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "analysis/mensajes.h"
+#include "base/mensajes.h"
 
 namespace talud::gui {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "analysis/mensajes.h"
+#include "base/mensajes.h"
 #include "analysis/metodos.h"
 #include "analysis/opciones.h"
 #include "canvas/escena.h"

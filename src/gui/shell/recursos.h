@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "analysis/mensajes.h"
+#include "base/mensajes.h"
 
 namespace talud::gui {
 

@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QString>
 
-#include "analysis/mensajes.h"
+#include "base/mensajes.h"
 #include "shell/recursos.h"
 
 class QLabel;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "analysis/mensajes.h"
+#include "base/mensajes.h"
 
 namespace talud::gui {
 

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "model/preferencias.h"
-#include "output/escritura.h"
+#include "base/escritura.h"
 
 namespace talud {
 namespace {

@@ -25,7 +25,7 @@
 #include "model/geotextiles.h"
 #include "model/preferencias.h"
 #include "output/dxf.h"
-#include "output/escritura.h"
+#include "base/escritura.h"
 #include "output/grilla.h"
 
 namespace talud {

@@ -1,5 +1,5 @@
 // Texts of the factor-of-safety messages in Spanish and English.
-#include "analysis/mensajes.h"
+#include "base/mensajes.h"
 
 #include <array>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The one file writer of the programs: a unique temporary file created exclusively beside the
 // target, checked writes, sync, the old mode kept, rename; devices and pipes written in place.
-#include "output/escritura.h"
+#include "base/escritura.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,0 +1,28 @@
+# Fails when a file of the core includes a header of a layer above its own. The layers, from the
+# ground up: base (the safe writer, messages and statuses, method names), model, geometry,
+# analysis, output, tables, batch. One use is allowed: the study reader places the current
+# circle's first point and the reinforcement layers of older files with the geometry kernel.
+set(capas base model geometry analysis output tablas batch)
+set(permitidos "model/archivo.cpp>geometry")
+file(GLOB_RECURSE files RELATIVE ${DIR} ${DIR}/*.h ${DIR}/*.cpp)
+set(fallos "")
+foreach(f ${files})
+  string(REGEX MATCH "^[^/]+" capa "${f}")
+  list(FIND capas "${capa}" nivel)
+  if(nivel EQUAL -1)
+    string(APPEND fallos "\n  ${f}: a folder outside the layers (${capas})")
+    continue()
+  endif()
+  file(STRINGS ${DIR}/${f} lineas REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z_]+/")
+  foreach(l ${lineas})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([a-z_]+)/.*$" "\\1" otra "${l}")
+    list(FIND capas "${otra}" nivelOtra)
+    list(FIND permitidos "${f}>${otra}" permitido)
+    if(nivelOtra GREATER nivel AND permitido EQUAL -1)
+      string(APPEND fallos "\n  ${f} (${capa}) includes ${otra}: ${l}")
+    endif()
+  endforeach()
+endforeach()
+if(fallos)
+  message(FATAL_ERROR "Includes that run up a layer of the core:${fallos}")
+endif()
