@@ -42,7 +42,9 @@ EjesFrm::EjesFrm(Ejes& ejes, bool& modificado, bool ingles, Avisos& avisos, QWid
     fila(3, "Marcas Cada [m] ", "Ticks every (m)", 2, 3);
     auto* botones = new QDialogButtonBox(this);
     auto* ok = botones->addButton(Tx(ingles, "&Aceptar", "&OK"), QDialogButtonBox::AcceptRole);
-    botones->addButton(Tx(ingles, "&Cancelar", "&Cancel"), QDialogButtonBox::RejectRole);
+    auto* cancelar = botones->addButton(Tx(ingles, "&Cancelar", "&Cancel"), QDialogButtonBox::RejectRole);
+    ok->setObjectName(QStringLiteral("cmdAceptar"));
+    cancelar->setObjectName(QStringLiteral("cmdCancelar"));
     ok->setDefault(true);
     connect(botones, &QDialogButtonBox::accepted, this, &EjesFrm::accept);
     connect(botones, &QDialogButtonBox::rejected, this, &EjesFrm::reject);
