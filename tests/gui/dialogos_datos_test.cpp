@@ -618,9 +618,10 @@ private slots:
         QTest::addColumn<QString>("orden");   // a menu item
         QTest::addColumn<bool>("clic");       // the item chooses a tool: then a click on the drawing
         QTest::addColumn<QString>("dialogo");
-        QTest::addColumn<QString>("boton");   // Esc, or the cancel button
-        const auto filas = [](const char* nombre, Programa p, const char* orden, bool clic, const char* dialogo) {
-            for (const char* boton : {"Esc", "cmdCancelar"}) {
+        QTest::addColumn<QString>("boton");   // Esc, or the cancel button's name
+        const auto filas = [](const char* nombre, Programa p, const char* orden, bool clic, const char* dialogo,
+                              const char* cancelar = "cmdCancelar") {
+            for (const char* boton : {"Esc", cancelar}) {
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QString::fromLatin1(nombre),
                                                                      QString::fromLatin1(boton))))
                     << static_cast<int>(p) << QString::fromLatin1(orden) << clic << QString::fromLatin1(dialogo)
@@ -635,6 +636,7 @@ private slots:
         filas("carga distribuida", Programa::Janbu, "mnuEditarQ", true, "FrmQ");
         filas("carga horizontal", Programa::Janbu, "mnuEditarH", true, "FrmP");
         filas("capa de geotextil", Programa::Bishop, "mnuEditarGeotextil", true, "FrmG");
+        filas("titulos", Programa::Janbu, "mnuTitulos", false, "FrmTitus", "Cancelar");
     }
 
     void escComoCancelar() {
@@ -667,7 +669,7 @@ private slots:
             if (boton == QLatin1String("Esc")) {
                 QTest::keyClick(campo, Qt::Key_Escape);
             } else {
-                Pulsar(d, "cmdCancelar");
+                Pulsar(d, qPrintable(boton));
             }
             QVERIFY(!d->isVisible());
         });

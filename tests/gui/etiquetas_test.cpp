@@ -1,4 +1,5 @@
-// The labels of the data dialogs, in both languages: every label that names a field carries a
+// The labels of the data dialogs and of the small dialogs of the study's options, in both
+// languages: every label that names a field carries a
 // mnemonic of its own in the dialog, Alt and that letter (or a click on the label) take the
 // keyboard to the field the label stands beside, and what is typed next goes there.
 #include <QAbstractButton>
@@ -14,7 +15,9 @@
 
 #include "avisos_guion.h"
 #include "dialogs/cargas_frm.h"
+#include "dialogs/circulos.h"
 #include "dialogs/coordenadas.h"
+#include "dialogs/dialogos_simples.h"
 #include "dialogs/ejes_frm.h"
 #include "dialogs/embalse_frm.h"
 #include "dialogs/geotextil_frm.h"
@@ -81,7 +84,8 @@ private slots:
         QTest::addColumn<QString>("dialogo");
         QTest::addColumn<bool>("ingles");
         for (const char* n : {"EjesFrm", "PropsFrm", "FrmP", "FrmPH", "FrmQ", "FrmG", "Embalse", "FrmAgrega",
-                              "FrmGeotex", "FrmXY", "FrmDelta", "FrmAngular", "FrmPendiente", "FrmTexto"}) {
+                              "FrmGeotex", "FrmXY", "FrmDelta", "FrmAngular", "FrmPendiente", "FrmTexto",
+                              "frmPrimerPto", "PrecisionFrm", "FrmEpsilon"}) {
             for (const bool ingles : {false, true}) {
                 QTest::newRow(qPrintable(QString::fromLatin1(n) + (ingles ? QStringLiteral(" en") : QString())))
                     << QString::fromLatin1(n) << ingles;
@@ -104,6 +108,9 @@ private slots:
         std::vector<Geotextil> lista{{"Geomalla GX-36", 3.6F}, {"Tejido T-120", 12.0F}};
         Punto ref{12, 7};
         Texto nota{4, 5, "nota"};
+        Polilinea terreno;
+        terreno.p = {{0, 10}, {15, 10}, {35, 20}, {60, 20}};
+        Preferencias pref;
         std::unique_ptr<QDialog> d;
         const auto coordenadas = [&](TipoCoordenada t) {
             return std::make_unique<FrmCoordenadas>(t, ref, 0, ingles, avisos, nullptr);
@@ -132,8 +139,14 @@ private slots:
             d = coordenadas(TipoCoordenada::Angular);
         } else if (dialogo == QLatin1String("FrmPendiente")) {
             d = coordenadas(TipoCoordenada::Pendiente);
-        } else {
+        } else if (dialogo == QLatin1String("FrmTexto")) {
             d = std::make_unique<FrmTexto>(nota, 1, ingles, avisos, nullptr);
+        } else if (dialogo == QLatin1String("frmPrimerPto")) {
+            d = std::make_unique<FrmPrimerPto>(terreno, 2, ingles, nullptr);
+        } else if (dialogo == QLatin1String("PrecisionFrm")) {
+            d = std::make_unique<PrecisionFrm>(pref, Programa::Bishop, ingles, nullptr);
+        } else {
+            d = std::make_unique<FrmEpsilon>(pref, ingles, avisos, nullptr);
         }
         QCOMPARE(d->objectName(), dialogo == QLatin1String("FrmPH") ? QStringLiteral("FrmP") : dialogo);
         d->show();
