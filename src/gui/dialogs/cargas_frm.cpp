@@ -43,7 +43,9 @@ FrmP::FrmP(std::array<float, 3>& valores, bool nuevo, bool horizontal, bool ingl
     QGridLayout* g = Armar(this, nuevo, ingles,
                            horizontal ? Figura::Tipo::CargaHorizontal : Figura::Tipo::CargaVertical);
     const DefCampo defs[] = {
-        {"Ca&rga [Ton] ", "&Load [Ton]", "Text1"}, {"&X [m] ", "&X [m] ", "Text2"}, {"&Y [m] ", "&Y [m] ", "Text3"}};
+        {"Ca&rga [Ton] ", "&Load [Ton]", "Text1"},
+        {"&X [m] ", "&X [m] ", "Text2"},
+        {"&Y [m] ", "&Y [m] ", "Text3"}};
     for (int i = 0; i < 3; ++i) {
         const float x = valores[static_cast<std::size_t>(i)];
         agregarCampo(g, i, Tx(ingles, defs[i].es, defs[i].en), defs[i].nombre, x, FormatoNumero(x));
