@@ -153,6 +153,10 @@ public:
     Respuesta mensaje(const QString&, const QString&, Icono, Botones, bool) override {
         return Respuesta::Aceptar;
     }
+    int eleccion(const QString&, const QString&, Icono, const QStringList&,
+                 const QString&) override {
+        return -1;
+    }
     bool entrada(const QString&, const QString&, QString&) override { return false; }
     QString archivoAbrir(const QString&, const QString&, const QString&) override { return {}; }
     QString archivoGrabar(const QString&, const QString&, const QString&) override { return {}; }

@@ -14,6 +14,9 @@ public:
     std::deque<Respuesta> respuestas;  // answers to questions, in order (default: No)
     std::deque<QString> archivos;      // paths chosen in file dialogs (empty: cancelled)
     std::deque<QString> entradas;      // answers to input boxes
+    std::deque<QString> elecciones;    // buttons pressed in questions of named buttons, by their
+                                       // text without its '&' (empty: cancelled)
+    QList<QStringList> opciones;       // the buttons each of those questions offered, cancel last
     QStringList mensajes;              // every text shown
     QStringList titulos;
 
@@ -30,6 +33,23 @@ public:
         const Respuesta r = respuestas.front();
         respuestas.pop_front();
         return r;
+    }
+    int eleccion(const QString& texto, const QString& titulo, Icono /*icono*/, const QStringList& botones,
+                 const QString& cancelar) override {
+        mensajes << texto;
+        titulos << titulo;
+        opciones << (botones + QStringList{cancelar});
+        if (elecciones.empty()) {
+            return -1;
+        }
+        const QString e = elecciones.front();
+        elecciones.pop_front();
+        for (qsizetype i = 0; i < botones.size(); ++i) {
+            if (QString(botones[i]).remove(QLatin1Char('&')) == e) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
     }
     bool entrada(const QString& /*titulo*/, const QString& prompt, QString& valor) override {
         mensajes << prompt;

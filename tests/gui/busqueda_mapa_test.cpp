@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
@@ -440,24 +441,28 @@ class BusquedaMapaTest : public QObject {
     // The map's legend names the method it maps above its least factor, read from the texts
     // the drawing area paints. bishop's trials are computed by simplified Bishop whatever the
     // method chosen, whose factor the panel keeps; janbu's search is driven by Janbu, Spencer or
-    // Morgenstern-Price, and afterwards the method that drove it is the one chosen, so that the
-    // panel and the map show the same method.
+    // Morgenstern-Price (chosen in the search dialog's "&Método"), and afterwards the method that
+    // drove it is the one chosen, so that the panel and the map show the same method.
     void leyendaNombraElMetodoDelMapa() {
         struct Caso {
             Programa prog;
-            const char* metodo;   // the method chosen in "&Método"
+            const char* metodo;   // the method chosen in the menu "&Método"
+            const char* busqueda; // typed into the search dialog's "&Método" (empty: left as shown)
             const char* panel;    // named on the panel (empty: the program's own method)
             const char* mapeado;  // named on the legend
             const char* elegido;  // the method chosen after the search
         };
         const Caso casos[] = {
-            {Programa::Bishop, "mnuMetodoSpencer", "Spencer", "Bishop Simplificado", "mnuMetodoSpencer"},
-            {Programa::Janbu, "mnuMetodoOrdinario", "", "Janbu Generalizado", "mnuMetodoPropio"},
+            {Programa::Bishop, "mnuMetodoSpencer", "", "Spencer", "Bishop Simplificado", "mnuMetodoSpencer"},
+            {Programa::Janbu, "mnuMetodoOrdinario", "", "", "Janbu Generalizado", "mnuMetodoPropio"},
+            {Programa::Janbu, "mnuMetodoPropio", "Spencer", "[Spencer, λ = ", "Spencer", "mnuMetodoSpencer"},
         };
         for (const Caso& c : casos) {
-            auto w = abrir(c.prog, QStringLiteral("leyenda_%1").arg(QString::fromLatin1(c.metodo)));
+            auto w = abrir(c.prog, QStringLiteral("leyenda_%1_%2")
+                                       .arg(QString::fromLatin1(c.metodo), QString::fromLatin1(c.busqueda)));
             QVERIFY(w);
             w->findChild<QAction*>(QString::fromLatin1(c.metodo))->trigger();
+            QString metodoBusqueda;
             Guion g;
             g.correr({{[&] { return dialogo(w.get()) != nullptr; },
                        [&] {
@@ -465,11 +470,22 @@ class BusquedaMapaTest : public QObject {
                            if (c.prog == Programa::Bishop) {
                                d->setCaja(26, 42, 40, 62);
                            }
+                           if (*c.busqueda != '\0') {
+                               // Alt+M goes to the method's list; its first letter chooses it.
+                               QTest::keyClick(d, Qt::Key_M, Qt::AltModifier);
+                               QWidget* lista = QApplication::focusWidget();
+                               if (lista != nullptr) {
+                                   QTest::keyClicks(lista, QString::fromUtf8(c.busqueda).left(1));
+                               }
+                               auto* combo = d->findChild<QComboBox*>(QStringLiteral("cboMetodo"));
+                               metodoBusqueda = combo == lista ? combo->currentText() : QString();
+                           }
                            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("cmdAceptar")),
                                              Qt::LeftButton);
                        }}},
                      [&] { w->findChild<QAction*>(QStringLiteral("mnuBuscarCritica"))->trigger(); });
             QCOMPARE(g.atascado(), -1);
+            QCOMPARE(metodoBusqueda, QString::fromUtf8(c.busqueda));
             Lienzo* l = w->lienzo();
             QVERIFY(!l->mapa().vacio());
             TextosPintados pintados(l->size());

@@ -21,6 +21,8 @@
 #include "dialogs/dialogo_datos_base.h"
 #include "dialogs/dialogos_datos.h"
 #include "model/geotextiles.h"
+#include "canvas/deshacer.h"
+#include "canvas/lienzo.h"
 #include "shell/ventana_principal.h"
 
 using namespace talud;
@@ -326,8 +328,8 @@ private slots:
         QCOMPARE(m_e.capasGeotextil[0].Y, 0.0F);
     }
 
-    // Soil properties: the caption of layer 0 and of an interface, Esc keeps the typed values
-    // (it accepts), the flag is set and the study marked modified even when nothing changed.
+    // Soil properties: the caption of layer 0 and of an interface, Enter keeps the typed values,
+    // the flag is set and the study marked modified even when nothing changed.
     void propiedadesSuelo() {
         QVERIFY(m_e.agregarInterface("ARCILLA"));
         AlAbrir(QStringLiteral("PropsFrm"), [&](QDialog* d) {
@@ -339,7 +341,7 @@ private slots:
             // Clicking a label moves the focus to its field.
             QTest::mouseClick(d->findChild<QLabel*>(QStringLiteral("lblText1_1")), Qt::LeftButton);
             QTRY_COMPARE(d->focusWidget(), static_cast<QWidget*>(Campo(d, "Text1_1")));
-            QTest::keyClick(Campo(d, "Text1_1"), Qt::Key_Escape);
+            QTest::keyClick(Campo(d, "Text1_1"), Qt::Key_Return);
             QVERIFY(!d->isVisible());
         });
         QVERIFY(EditarPropiedadesSuelo(contexto(), m_e, 0));
@@ -606,6 +608,87 @@ private slots:
         QFile bak(archivo + QStringLiteral(".bak"));
         QVERIFY(bak.open(QIODevice::ReadOnly));
         QCOMPARE(bak.readAll(), original);
+    }
+
+    // Esc closes every data dialog of the window as "&Cancelar" does: with a value typed, the
+    // study is left as it was, not marked modified, and "&Deshacer" stays grey. Each dialog opens
+    // as the user opens it: the menu items, and a click with the tool of a load or a layer.
+    void escComoCancelar_data() {
+        QTest::addColumn<int>("programa");
+        QTest::addColumn<QString>("orden");   // a menu item
+        QTest::addColumn<bool>("clic");       // the item chooses a tool: then a click on the drawing
+        QTest::addColumn<QString>("dialogo");
+        QTest::addColumn<QString>("boton");   // Esc, or the cancel button's name
+        const auto filas = [](const char* nombre, Programa p, const char* orden, bool clic, const char* dialogo,
+                              const char* cancelar = "cmdCancelar") {
+            for (const char* boton : {"Esc", cancelar}) {
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QString::fromLatin1(nombre),
+                                                                     QString::fromLatin1(boton))))
+                    << static_cast<int>(p) << QString::fromLatin1(orden) << clic << QString::fromLatin1(dialogo)
+                    << QString::fromLatin1(boton);
+            }
+        };
+        filas("suelo de la superficie", Programa::Bishop, "mnuProps0", false, "PropsFrm");
+        filas("suelo de una interfaz", Programa::Janbu, "mnuProps1", false, "PropsFrm");
+        filas("ejes", Programa::Bishop, "mnuEditarEjes", false, "EjesFrm");
+        filas("embalse", Programa::Janbu, "mnuCotaEmbalse", false, "Embalse");
+        filas("carga concentrada", Programa::Bishop, "mnuEditarP", true, "FrmP");
+        filas("carga distribuida", Programa::Janbu, "mnuEditarQ", true, "FrmQ");
+        filas("carga horizontal", Programa::Janbu, "mnuEditarH", true, "FrmP");
+        filas("capa de geotextil", Programa::Bishop, "mnuEditarGeotextil", true, "FrmG");
+        filas("titulos", Programa::Janbu, "mnuTitulos", false, "FrmTitus", "Cancelar");
+    }
+
+    void escComoCancelar() {
+        QFETCH(int, programa);
+        QFETCH(QString, orden);
+        QFETCH(bool, clic);
+        QFETCH(QString, dialogo);
+        QFETCH(QString, boton);
+        const auto prog = static_cast<Programa>(programa);
+        QTemporaryDir usuario;
+        VentanaPrincipal w(prog, false, usuario.path(), std::make_unique<AvisosGuion>());
+        w.resize(900, 650);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.Abrir(QStringLiteral(TALUD_DATA "/examples/ejemplo.KSL")));
+        QVERIFY(!w.Modificado());
+        auto* deshacer = w.findChild<QAction*>(QStringLiteral("mnuDeshacer"));
+        QVERIFY(deshacer != nullptr && !deshacer->isEnabled());
+        const Estudio antes = w.estudio();
+
+        bool visto = false;
+        AlAbrir(dialogo, [&](QDialog* d) {
+            visto = true;
+            d->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            QTRY_VERIFY(QApplication::focusWidget() != nullptr && d->isAncestorOf(QApplication::focusWidget()));
+            QWidget* campo = QApplication::focusWidget();
+            QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(campo, QStringLiteral("7.25"));
+            if (boton == QLatin1String("Esc")) {
+                QTest::keyClick(campo, Qt::Key_Escape);
+            } else {
+                Pulsar(d, qPrintable(boton));
+            }
+            QVERIFY(!d->isVisible());
+        });
+        // The soil submenu lists the layers as it opens.
+        emit w.findChild<QMenu*>(QStringLiteral("mnuPropiedades"))->aboutToShow();
+        auto* accion = w.findChild<QAction*>(orden);
+        QVERIFY(accion != nullptr);
+        accion->trigger();
+        if (clic) {
+            // A click in an empty place of the drawing with the tool of the load or layer.
+            Lienzo* l = w.lienzo();
+            const QPoint clic = l->mapTo(&w, l->vista().aPixel(8.0, 30.0).toPoint());
+            QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, clic);
+        }
+        QVERIFY2(visto, qPrintable(dialogo + QStringLiteral(" did not open")));
+        QTest::qWait(20);
+        QVERIFY(Historial::iguales(w.estudio(), antes));
+        QVERIFY(!w.Modificado());
+        QVERIFY(!deshacer->isEnabled());
     }
 
     // The menu items of "&Editar" open the dialogs on the window's study; the soil properties

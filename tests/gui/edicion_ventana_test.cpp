@@ -210,7 +210,7 @@ class EdicionVentanaTest : public QObject {
             auto* y = d->findChild<QLineEdit*>(QStringLiteral("CoordTxt1"));
             QLabel* etiqueta = EtiquetaDe(d, y);
             QVERIFY(etiqueta != nullptr);
-            QCOMPARE(etiqueta->text(), QStringLiteral("Y [m] "));
+            QCOMPARE(etiqueta->text(), QStringLiteral("&Y [m] "));
             QTest::mouseClick(etiqueta, Qt::LeftButton);
             QTest::qWait(30);
             QVERIFY(QApplication::focusWidget() == y);

@@ -1,21 +1,25 @@
 // "Informe &completo" in the File menu of both programs, beside an unchanged "&Imprimir": the
-// question printer-or-PDF, the PDF file read back with pdftotext, the study left as it was.
+// question printer-or-PDF with its named buttons, the PDF file read back with pdftotext in both
+// languages, the study left as it was.
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <limits>
 
 #include "avisos_guion.h"
 #include "canvas/lienzo.h"
 #include "canvas/mapa_fs.h"
+#include "modal_guion.h"
 #include "output/informe.h"
 #include "shell/arranque.h"
 #include "shell/bienvenida.h"
@@ -111,7 +115,7 @@ private slots:
             QTest::qWait(20);
             const Estudio antes = v.w->estudio();
             const QString pdf = m_tmp.filePath(QStringLiteral("completo%1.pdf").arg(++m_n));
-            v.avisos->respuestas = {Respuesta::No};  // not on a printer: to a PDF file
+            v.avisos->elecciones = {QStringLiteral("Archivo PDF")};
             v.avisos->archivos = {pdf};
             v.w->findChild<QAction*>(QStringLiteral("mnuInformeCompleto"))->trigger();
             QCOMPARE(v.avisos->mensajes.size(), 1);  // the question, nothing else
@@ -148,7 +152,7 @@ private slots:
         m.F = 2.3F;
         v.w->lienzo()->setMapa(m, false);
         const QString pdf = m_tmp.filePath(QStringLiteral("mapa.pdf"));
-        v.avisos->respuestas = {Respuesta::No};
+        v.avisos->elecciones = {QStringLiteral("Archivo PDF")};
         v.avisos->archivos = {pdf};
         v.w->InformeCompleto();
         QCOMPARE(v.avisos->mensajes.size(), 1);
@@ -160,15 +164,98 @@ private slots:
         QCOMPARE(texto.count(QRegularExpression(QStringLiteral("Escala 1:[0-9]+ \\(horizontal y vertical\\)"))), 2);
     }
 
+    // The question names its answers: "&Impresora" (the default, first), "&Archivo PDF" and
+    // "&Cancelar", in English "&Printer", "PDF &file" and "&Cancel". The printer opens the print
+    // dialog (here closed without printing) and writes no file.
+    void pregunta() {
+        for (const bool ingles : {false, true}) {
+            Ventana v = Crear(Programa::Bishop, ingles, usuario());
+            QVERIFY(v.w->Abrir(copia()));
+            const QString pdf = m_tmp.filePath(QStringLiteral("impresora%1.pdf").arg(++m_n));
+            v.avisos->elecciones = {ingles ? QStringLiteral("Printer") : QStringLiteral("Impresora")};
+            v.avisos->archivos = {pdf};
+            bool dialogo = false;
+            AlAbrir<QPrintDialog>([&](QPrintDialog* d) {
+                dialogo = true;
+                d->reject();
+            });
+            v.w->InformeCompleto();
+            QVERIFY(dialogo);
+            QCOMPARE(v.avisos->opciones.size(), 1);
+            QCOMPARE(v.avisos->opciones[0],
+                     ingles ? QStringList({QStringLiteral("&Printer"), QStringLiteral("PDF &file"), QStringLiteral("&Cancel")})
+                            : QStringList({QStringLiteral("&Impresora"), QStringLiteral("&Archivo PDF"),
+                                           QStringLiteral("&Cancelar")}));
+            QCOMPARE(v.avisos->mensajes,
+                     QStringList(ingles ? QStringLiteral("Print the full report on a printer or save it as a PDF file?")
+                                        : QStringLiteral("¿Imprimir el informe completo en una impresora o guardarlo "
+                                                         "como archivo PDF?")));
+            QCOMPARE(v.avisos->archivos.size(), std::size_t{1});  // no file asked for
+            QVERIFY(!QFileInfo::exists(pdf));
+        }
+    }
+
+    // Every text of the report in the language of the program: the soil table and the headings
+    // of the interfaces name them "Interfaz" in Spanish and "Interface" in English, and no text of
+    // the other language shows.
+    void idioma_data() {
+        QTest::addColumn<int>("programa");
+        QTest::addColumn<bool>("ingles");
+        QTest::addColumn<QStringList>("presentes");
+        QTest::addColumn<QStringList>("ausentes");
+        const QStringList es{QStringLiteral("Interfaz 1 ARCILLA"), QStringLiteral("Interfaz ARCILLA"),
+                             QStringLiteral("Interfaz 2 ROCA"), QStringLiteral("Propiedades de los suelos"),
+                             QStringLiteral("Leyenda"), QStringLiteral("Página 1 de")};
+        const QStringList en{QStringLiteral("Interface 1 ARCILLA"), QStringLiteral("Interface ARCILLA"),
+                             QStringLiteral("Interface 2 ROCA"), QStringLiteral("Soil properties"),
+                             QStringLiteral("Legend"), QStringLiteral("Page 1 of")};
+        const QStringList soloEs{QStringLiteral("Interfaz"), QStringLiteral("Suelo"), QStringLiteral("Página"),
+                                 QStringLiteral("Escala"), QStringLiteral("Bajo"), QStringLiteral("terreno"),
+                                 QStringLiteral("Leyenda"), QStringLiteral("Estado"), QStringLiteral("puntos"),
+                                 QStringLiteral("Cargas"), QStringLiteral("Refuerzo"), QStringLiteral("Usuario")};
+        const QStringList soloEn{QStringLiteral("Interface"), QStringLiteral("Soil"), QStringLiteral("Page"),
+                                 QStringLiteral("Scale"), QStringLiteral("Below"), QStringLiteral("ground"),
+                                 QStringLiteral("Legend"), QStringLiteral("Status"), QStringLiteral("points"),
+                                 QStringLiteral("Loads"), QStringLiteral("Reinforcement"), QStringLiteral("User")};
+        for (const Programa prog : {Programa::Bishop, Programa::Janbu}) {
+            const QString p = prog == Programa::Bishop ? QStringLiteral("bishop") : QStringLiteral("janbu");
+            QTest::newRow(qPrintable(p + QStringLiteral(" es"))) << static_cast<int>(prog) << false << es << soloEn;
+            QTest::newRow(qPrintable(p + QStringLiteral(" en"))) << static_cast<int>(prog) << true << en << soloEs;
+        }
+    }
+
+    void idioma() {
+        QFETCH(int, programa);
+        QFETCH(bool, ingles);
+        QFETCH(QStringList, presentes);
+        QFETCH(QStringList, ausentes);
+        Ventana v = Crear(static_cast<Programa>(programa), ingles, usuario());
+        QVERIFY(v.w->Abrir(copia()));
+        const QString pdf = m_tmp.filePath(QStringLiteral("idioma%1.pdf").arg(++m_n));
+        v.avisos->elecciones = {ingles ? QStringLiteral("PDF file") : QStringLiteral("Archivo PDF")};
+        v.avisos->archivos = {pdf};
+        v.w->InformeCompleto();
+        const QString texto = Pdftotext(pdf).simplified();
+        QVERIFY(!texto.isEmpty());
+        for (const QString& t : presentes) {
+            QVERIFY2(texto.contains(t), qPrintable(t));
+        }
+        for (const QString& t : ausentes) {
+            // As a word: "Interfaces" is the Spanish plural as well as the English one.
+            const qsizetype i = texto.indexOf(QRegularExpression(QStringLiteral("\\b") + t + QStringLiteral("\\b")));
+            QVERIFY2(i < 0, qPrintable(t + QStringLiteral(" in: …") + texto.mid(std::max<qsizetype>(0, i - 60), 140)));
+        }
+    }
+
     // Cancelled at the question or at the file dialog: no file, no message.
     void cancelado() {
         Ventana v = Crear(Programa::Bishop, false, usuario());
         QVERIFY(v.w->Abrir(copia()));
         const QString pdf = m_tmp.filePath(QStringLiteral("cancelado.pdf"));
-        v.avisos->respuestas = {Respuesta::Cancelar};
+        v.avisos->elecciones = {QStringLiteral("Cancelar")};
         v.avisos->archivos = {pdf};
         v.w->InformeCompleto();
-        v.avisos->respuestas = {Respuesta::No};
+        v.avisos->elecciones = {QStringLiteral("Archivo PDF")};
         v.avisos->archivos = {QString()};
         v.w->InformeCompleto();
         QCOMPARE(v.avisos->mensajes.size(), 2);

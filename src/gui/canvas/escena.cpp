@@ -621,7 +621,7 @@ void Escena::DibujarSeleccion(const EstadoEdicion& ed, const DibujoCalculo* calc
             for (const CirculoFalla& c : m_e.circulosGuardados) {
                 DibujarCirculo(c, false);
             }
-            if (t == herramienta::Falla(prog)) {
+            if (t == herramienta::Falla(prog) && HayCirculoActual(m_e)) {
                 DibujarCirculo(m_e.circulo, true);
             }
         }
@@ -649,10 +649,14 @@ void Escena::DibujarSeleccion(const EstadoEdicion& ed, const DibujoCalculo* calc
     } else if (t == herramienta::Falla(prog)) {
         if (janbu) {
             DibujarSuperficieFalla(0, true);
-        } else {
+        } else if (HayCirculoActual(m_e)) {
             DibujarCirculo(m_e.circulo, true);
         }
-    } else if (!janbu) {
+    } else if (janbu) {
+        // Without the failure tool the current surface is shown as it is, not edited: the
+        // polyline as bishop shows its circle.
+        DibujarSuperficieFalla(0, false);
+    } else if (HayCirculoActual(m_e)) {
         DibujarCirculo(m_e.circulo, false);
     }
 
@@ -690,7 +694,7 @@ void Escena::DibujarSeleccion(const EstadoEdicion& ed, const DibujoCalculo* calc
             if (janbu) {
                 de(m_e.superficies[0].linea.p, [](const Punto& q) { return q; });
             } else {
-                hay = true;
+                hay = HayCirculoActual(m_e);
                 p = {m_e.circulo.Xc, m_e.circulo.Yc};
             }
         }
@@ -750,6 +754,10 @@ void Escena::DibujarArrastre(const EstadoEdicion& ed) {
     m_p.setBrush(m_op.colores[4]);
     m_p.drawEllipse(m, r, r);
     m_p.setBrush(Qt::NoBrush);
+}
+
+bool HayCirculoActual(const Estudio& e) {
+    return e.circulo.Xc != 0.0F || e.circulo.Yc != 0.0F;
 }
 
 int HerramientaOmitida(const EstadoEdicion& ed, Programa prog) {

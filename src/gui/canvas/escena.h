@@ -153,6 +153,11 @@ private:
 // The tool whose entity the persistent layer leaves out (it is on the overlay), or 0.
 int HerramientaOmitida(const EstadoEdicion& ed, Programa prog);
 
+// Whether the study has a current failure circle to show: a new study (drawn by hand or imported
+// from a DXF drawing) starts with the centre at the origin, which stands for no circle until one
+// is placed.
+bool HayCirculoActual(const Estudio& e);
+
 // The factor-of-safety panel: its place in a drawing area of `area` pixels (centred, its top at
 // a fifth of the height) and its painting as a raised caption panel.
 QRectF RectPanelFS(QSizeF area, const QFont& fuente, const QString& texto);

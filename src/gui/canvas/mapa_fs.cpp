@@ -127,9 +127,10 @@ MapaFS MapaDeBusqueda(const ResultadoBusqueda& r) {
         return m;
     }
     m.F = r.F;
-    // Each trial of a search is computed by the program's own method.
+    // bishop's trials are computed by its own method; janbu's by the method that drove the
+    // search (its own, Spencer or Morgenstern-Price).
     m.prog = r.poligonal.n() > 0 ? Programa::Janbu : Programa::Bishop;
-    m.metodo = Metodo::Propio;
+    m.metodo = m.prog == Programa::Janbu ? r.metodo : Metodo::Propio;
     if (r.poligonal.n() > 0) {
         m.poligonales = r.menores;
         if (m.poligonales.empty()) {

@@ -43,7 +43,9 @@ FrmP::FrmP(std::array<float, 3>& valores, bool nuevo, bool horizontal, bool ingl
     QGridLayout* g = Armar(this, nuevo, ingles,
                            horizontal ? Figura::Tipo::CargaHorizontal : Figura::Tipo::CargaVertical);
     const DefCampo defs[] = {
-        {"Carga [Ton] ", "Load [Ton]", "Text1"}, {"X [m] ", "X [m] ", "Text2"}, {"Y [m] ", "Y [m] ", "Text3"}};
+        {"Ca&rga [Ton] ", "&Load [Ton]", "Text1"},
+        {"&X [m] ", "&X [m] ", "Text2"},
+        {"&Y [m] ", "&Y [m] ", "Text3"}};
     for (int i = 0; i < 3; ++i) {
         const float x = valores[static_cast<std::size_t>(i)];
         agregarCampo(g, i, Tx(ingles, defs[i].es, defs[i].en), defs[i].nombre, x, FormatoNumero(x));
@@ -69,10 +71,10 @@ FrmQ::FrmQ(std::array<float, 4>& valores, bool nuevo, bool ingles, Avisos& aviso
     setWindowTitle(Tx(ingles, "Carga Distribuida", "Distributed Load"));
     setContextoAyuda(7);
     QGridLayout* g = Armar(this, nuevo, ingles, Figura::Tipo::CargaDistribuida);
-    const DefCampo defs[] = {{"Carga [Ton/m] ", "Load [Ton/m]", "Text1"},
-                             {"X [m] ", "X [m] ", "Text2"},
-                             {"Y [m] ", "Y [m] ", "Text3"},
-                             {"Ancho [m] ", "Width [m]", "Text4"}};
+    const DefCampo defs[] = {{"Ca&rga [Ton/m] ", "&Load [Ton/m]", "Text1"},
+                             {"&X [m] ", "&X [m] ", "Text2"},
+                             {"&Y [m] ", "&Y [m] ", "Text3"},
+                             {"A&ncho [m] ", "&Width [m]", "Text4"}};
     for (int i = 0; i < 4; ++i) {
         const float x = valores[static_cast<std::size_t>(i)];
         agregarCampo(g, i, Tx(ingles, defs[i].es, defs[i].en), defs[i].nombre, x, FormatoNumero(x));
@@ -105,8 +107,8 @@ FrmG::FrmG(std::array<float, 2>& valores, bool nuevo, bool ingles, Avisos& aviso
     setWindowTitle(Tx(ingles, "Capa de Geotextil", "Geotextile Layer"));
     setContextoAyuda(8);
     QGridLayout* g = Armar(this, nuevo, ingles, Figura::Tipo::Geotextil);
-    const DefCampo defs[] = {{"Y [m] ", "Y [m] ", "Text1"},
-                             {"Longitud [m] ", "Longitud [m] ", "Text2"}};
+    const DefCampo defs[] = {{"&Y [m] ", "&Y [m] ", "Text1"},
+                             {"&Longitud [m] ", "&Longitud [m] ", "Text2"}};
     for (int i = 0; i < 2; ++i) {
         const float x = valores[static_cast<std::size_t>(i)];
         agregarCampo(g, i, Tx(ingles, defs[i].es, defs[i].en), defs[i].nombre, x, FormatoNumero(x));

@@ -90,8 +90,8 @@ FrmPrimerPto::FrmPrimerPto(const Polilinea& superficie, int primer, bool ingles,
     setWindowTitle(
         Tx(ingles, "Primer Punto del Circulo de Falla", "Failure Surface's First Point"));
     auto* v = new QVBoxLayout(this);
-    auto* l = new QLabel(Tx(ingles, "Elija el primer punto ", "Select the first point"), this);
-    l->setBuddy(m_lista);
+    auto* l = new EtiquetaCampo(
+        Tx(ingles, "&Elija el primer punto ", "&Select the first point"), m_lista, this);
     v->addWidget(l);
     m_lista->setObjectName(QStringLiteral("List1"));
     for (int i = 0; i < superficie.n(); ++i) {

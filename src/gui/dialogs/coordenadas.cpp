@@ -155,25 +155,25 @@ FrmCoordenadas::FrmCoordenadas(TipoCoordenada tipo, Punto& referencia, int modo,
     switch (tipo) {
     case TipoCoordenada::Absoluta:
         def = {
-            "FrmXY", "Coordenadas Absolutas", "Absolute Coordinate", {"X [m] ", "Y [m] ", nullptr}};
+            "FrmXY", "Coordenadas Absolutas", "Absolute Coordinate", {"&X [m] ", "&Y [m] ", nullptr}};
         break;
     case TipoCoordenada::Delta:
         def = {"FrmDelta",
                "Coordenadas Relativas",
                "Relative Coordinate",
-               {"dX [m] ", "dY [m] ", nullptr}};
+               {"d&X [m] ", "d&Y [m] ", nullptr}};
         break;
     case TipoCoordenada::Angular:
         def = {"FrmAngular",
                "Coordenadas Angulares",
                "Angular Coordinate",
-               {"dX [m] ", "dY [m]", "Angulo"}};
+               {"d&X [m] ", "d&Y [m]", "An&gulo"}};
         break;
     case TipoCoordenada::Pendiente:
         def = {"FrmPendiente",
                "Coordenadas por Pendiente",
                "Slope Coordinate",
-               {"b [m] ", "h [m] ", "m "}};
+               {"&b [m] ", "&h [m] ", "&m "}};
         break;
     }
     setObjectName(QString::fromLatin1(def.nombre));
@@ -274,9 +274,9 @@ FrmTexto::FrmTexto(Texto& texto, int modo, bool ingles, Avisos& avisos, QWidget*
     m_texto->setObjectName(QStringLiteral("TxtTexto"));
     m_texto->setMinimumWidth(260);
     m_texto->setText(Q(texto.texto));
-    g->addWidget(Etiqueta(Tx(ingles, "Texto ", "Text"), m_texto, this), 0, 0);
+    g->addWidget(Etiqueta(Tx(ingles, "&Texto ", "&Text"), m_texto, this), 0, 0);
     g->addWidget(m_texto, 0, 1, 1, 3);
-    const std::array<const char*, 2> etiquetas{"X [m] ", "Y [m] "};
+    const std::array<const char*, 2> etiquetas{"&X [m] ", "&Y [m] "};
     for (std::size_t i = 0; i < 2; ++i) {
         auto* c = new CampoNumero(this);
         c->setObjectName(QStringLiteral("CoordTxt%1").arg(i));

@@ -59,10 +59,8 @@ PrecisionFrm::PrecisionFrm(Preferencias& pref, Programa prog, bool ingles, QWidg
     m_y->setText(FormatoGeneral(pref.ajusteY));
     auto* g = new QGridLayout(this);
     g->addWidget(m_ajustar, 0, 0, 1, 2);
-    auto* lx = new QLabel(Tx(ingles, "Espaciado X  [m] ", "X adjustment [m]"), this);
-    auto* ly = new QLabel(Tx(ingles, "Espaciado Y [m] ", "Y adjustment [m]"), this);
-    lx->setBuddy(m_x);
-    ly->setBuddy(m_y);
+    auto* lx = new EtiquetaCampo(Tx(ingles, "Espaciado &X  [m] ", "&X adjustment [m]"), m_x, this);
+    auto* ly = new EtiquetaCampo(Tx(ingles, "Espaciado &Y [m] ", "&Y adjustment [m]"), m_y, this);
     g->addWidget(lx, 1, 0);
     g->addWidget(ly, 1, 1);
     g->addWidget(m_x, 2, 0);
@@ -89,12 +87,11 @@ FrmEpsilon::FrmEpsilon(Preferencias& pref, bool ingles, Avisos& avisos, QWidget*
     setObjectName(QStringLiteral("FrmEpsilon"));
     setWindowTitle(Tx(ingles, "Cierre de Iteraciones", "Iteration Closing"));
     auto* v = new QVBoxLayout(this);
-    auto* l = new QLabel(
-        Tx(ingles, "Introduzca la Diferencia Máxima para el Factor de Seguridad entre Iteraciones ",
-           "Specify the Maximum difference between iterations for the Security Factor calculation"),
-        this);
+    auto* l = new EtiquetaCampo(
+        Tx(ingles, "Introduzca la &Diferencia Máxima para el Factor de Seguridad entre Iteraciones ",
+           "Specify the &Maximum difference between iterations for the Security Factor calculation"),
+        m_texto, this);
     l->setWordWrap(true);
-    l->setBuddy(m_texto);
     m_texto->setObjectName(QStringLiteral("Text1"));
     m_texto->setText(FormatoGeneral(pref.epsilon).trimmed());
     v->addWidget(l);

@@ -26,23 +26,26 @@ EjesFrm::EjesFrm(Ejes& ejes, bool& modificado, bool ingles, Avisos& avisos, QWid
     for (std::size_t i = 0; i < 6; ++i) {
         m_txt[i]->setText(FormatoNumero(valores[i]));
     }
-    auto* cx = new QLabel(QStringLiteral("X"), this);
-    cx->setBuddy(m_txt[4]);
-    g->addWidget(cx, 0, 1, Qt::AlignHCenter);
+    // The column headings name no field; each row's label leads to its X field (a click or its
+    // mnemonic), from which Tab goes on to Y.
+    g->addWidget(new QLabel(QStringLiteral("X"), this), 0, 1, Qt::AlignHCenter);
     g->addWidget(new QLabel(QStringLiteral("Y"), this), 0, 2, Qt::AlignHCenter);
     const auto fila = [&](int r, const char* es, const char* en, int ix, int iy) {
-        auto* l = new QLabel(Tx(ingles, es, en), this);
-        l->setBuddy(m_txt[static_cast<std::size_t>(ix)]);
+        CampoNumero* x = m_txt[static_cast<std::size_t>(ix)];
+        auto* l = new EtiquetaCampo(Tx(ingles, es, en), x, this);
+        l->setObjectName(QStringLiteral("lbl") + x->objectName());
         g->addWidget(l, r, 0);
         g->addWidget(m_txt[static_cast<std::size_t>(ix)], r, 1);
         g->addWidget(m_txt[static_cast<std::size_t>(iy)], r, 2);
     };
-    fila(1, "Coordenada Inicial [m] ", "Starting Coordinate (m)", 0, 1);
-    fila(2, "Longitud Total [m] ", "Total Length (m)", 4, 5);
-    fila(3, "Marcas Cada [m] ", "Ticks every (m)", 2, 3);
+    fila(1, "Coordenada &Inicial [m] ", "&Starting Coordinate (m)", 0, 1);
+    fila(2, "&Longitud Total [m] ", "Total &Length (m)", 4, 5);
+    fila(3, "&Marcas Cada [m] ", "&Ticks every (m)", 2, 3);
     auto* botones = new QDialogButtonBox(this);
     auto* ok = botones->addButton(Tx(ingles, "&Aceptar", "&OK"), QDialogButtonBox::AcceptRole);
-    botones->addButton(Tx(ingles, "&Cancelar", "&Cancel"), QDialogButtonBox::RejectRole);
+    auto* cancelar = botones->addButton(Tx(ingles, "&Cancelar", "&Cancel"), QDialogButtonBox::RejectRole);
+    ok->setObjectName(QStringLiteral("cmdAceptar"));
+    cancelar->setObjectName(QStringLiteral("cmdCancelar"));
     ok->setDefault(true);
     connect(botones, &QDialogButtonBox::accepted, this, &EjesFrm::accept);
     connect(botones, &QDialogButtonBox::rejected, this, &EjesFrm::reject);

@@ -18,9 +18,9 @@ Embalse::Embalse(std::array<float, 2>& valores, bool ingles, Avisos& avisos, QWi
     auto* h = new QHBoxLayout;
     h->addWidget(new Figura(Figura::Tipo::Embalse, this), 0, Qt::AlignTop);
     auto* g = new QGridLayout;
-    agregarCampo(g, 0, Tx(ingles, "Cota  [m] ", "Water Level [m]"), "Text1", valores[0],
+    agregarCampo(g, 0, Tx(ingles, "C&ota  [m] ", "Water &Level [m]"), "Text1", valores[0],
                  FormatoSigno(valores[0]));
-    agregarCampo(g, 1, Tx(ingles, "Peso específico [T/m3]", "Specific Weight [T/m3]"), "Text2",
+    agregarCampo(g, 1, Tx(ingles, "&Peso específico [T/m3]", "Specific &Weight [T/m3]"), "Text2",
                  valores[1], FormatoSigno(valores[1]));
     h->addLayout(g);
     v->addLayout(h);

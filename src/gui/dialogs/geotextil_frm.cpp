@@ -32,10 +32,10 @@ FrmAgrega::FrmAgrega(Geotextil& tipo, bool ingles, Avisos& avisos, QWidget* padr
     m_descripcion->setObjectName(QStringLiteral("Text1_0"));
     m_descripcion->setMaxLength(kLargoDescripcion);
     m_descripcion->setMinimumWidth(260);
-    g->addWidget(new EtiquetaCampo(Tx(ingles, "Descripción ", "Description"), m_descripcion, this),
+    g->addWidget(new EtiquetaCampo(Tx(ingles, "&Descripción ", "&Description"), m_descripcion, this),
                  0, 0);
     g->addWidget(m_descripcion, 0, 1);
-    agregarCampo(g, 1, Tx(ingles, "Tensión Ultima [Ton/m] ", "Higher breaking strain [Ton/m]"),
+    agregarCampo(g, 1, Tx(ingles, "&Tensión Ultima [Ton/m] ", "Higher &breaking strain [Ton/m]"),
                  "Text1_1", 0.0F, QString());
     v->addLayout(g);
     v->addWidget(botones());
@@ -88,8 +88,7 @@ FrmGeotex::FrmGeotex(std::vector<Geotextil>& lista, Geotextil& tipo, bool ingles
     setModal(true);
     auto* h = new QHBoxLayout(this);
     auto* izq = new QVBoxLayout;
-    auto* etiqueta = new QLabel(Tx(ingles, "Geotextil ", "Geotextiles"), this);
-    etiqueta->setBuddy(m_listBox);
+    auto* etiqueta = new EtiquetaCampo(Tx(ingles, "Ge&otextil ", "&Geotextiles"), m_listBox, this);
     m_listBox->setObjectName(QStringLiteral("List1"));
     m_listBox->setMinimumSize(420, 220);
     for (const Geotextil& g : m_lista) {

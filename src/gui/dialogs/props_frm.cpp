@@ -4,7 +4,6 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -26,8 +25,8 @@ PropsFrm::PropsFrm(const QString& titulo, std::array<float, 3>& valores, bool in
     auto* h = new QHBoxLayout;
     h->addWidget(new Figura(Figura::Tipo::Suelo, this), 0, Qt::AlignTop);
     auto* g = new QGridLayout;
-    const char* es[] = {"Peso específico [T/m3]", "Cohesión           [T/m2]", "Angulo de fricción [grd]"};
-    const char* en[] = {"Specific Weight [T/m3]", "Cohesion [T/m2]", "Friction Angle [degrees]"};
+    const char* es[] = {"&Peso específico [T/m3]", "C&ohesión           [T/m2]", "Angulo de &fricción [grd]"};
+    const char* en[] = {"Specific &Weight [T/m3]", "Co&hesion [T/m2]", "&Friction Angle [degrees]"};
     const char* nombres[] = {"Text1_0", "Text1_1", "Text1_2"};
     for (int i = 0; i < 3; ++i) {
         const float x = valores[static_cast<std::size_t>(i)];
@@ -38,14 +37,6 @@ PropsFrm::PropsFrm(const QString& titulo, std::array<float, 3>& valores, bool in
     v->addLayout(h);
     v->addWidget(botones());
     terminar();
-}
-
-void PropsFrm::keyPressEvent(QKeyEvent* ev) {
-    if (ev->key() == Qt::Key_Escape && ev->modifiers() == Qt::NoModifier) {
-        accept();
-        return;
-    }
-    DialogoDatos::keyPressEvent(ev);
 }
 
 void PropsFrm::accept() {

@@ -16,10 +16,6 @@ public:
              QWidget* padre);
     void accept() override;
 
-protected:
-    // Esc keeps the typed values: it accepts like Enter.
-    void keyPressEvent(QKeyEvent* ev) override;
-
 private:
     std::array<float, 3>& m_valores;
 };

@@ -129,17 +129,19 @@ void VentanaPrincipal::InformeCompleto() {
         return;
     }
     const QString titulo = Tx(m_ingles, "Informe completo", "Full report");
-    const Respuesta r = m_avisos->mensaje(
-        Tx(m_ingles, "¿Imprimir el informe completo en una impresora?\n(No: guardarlo como archivo PDF)",
-           "Print the full report on a printer?\n(No: save it as a PDF file)"),
-        titulo, Icono::Pregunta, Botones::SiNoCancelar, false);
-    if (r == Respuesta::Cancelar) {
+    const int r = m_avisos->eleccion(
+        Tx(m_ingles, "¿Imprimir el informe completo en una impresora o guardarlo como archivo PDF?",
+           "Print the full report on a printer or save it as a PDF file?"),
+        titulo, Icono::Pregunta,
+        {Tx(m_ingles, "&Impresora", "&Printer"), Tx(m_ingles, "&Archivo PDF", "PDF &file")},
+        Tx(m_ingles, "&Cancelar", "&Cancel"));
+    if (r < 0) {
         return;
     }
     // A PDF goes to a printer of its own, so that the printer set up for "&Imprimir" stays.
     QPrinter pdf(QPrinter::HighResolution);
     QPrinter* imp = &pdf;
-    if (r == Respuesta::Si) {
+    if (r == 0) {
         imp = &impresora();
         QPrintDialog d(imp, this);
         d.setWindowTitle(titulo);

@@ -535,7 +535,7 @@ private:
         for (std::size_t k = 0; k < m_e.interfaces.size(); ++k) {
             const InterfaceSuelo& in = m_e.interfaces[k];
             const QString suelo = k + 1 < m_e.suelos.size() ? Q(m_e.suelos[k + 1].Nombre) : QString();
-            d.subtitulo(QStringLiteral("Interface ") + QString::number(k + 1) + QStringLiteral(" ") + Q(in.Nombre) +
+            d.subtitulo(tx("Interfaz ", "Interface ") + QString::number(k + 1) + QStringLiteral(" ") + Q(in.Nombre) +
                         tx(" — suelo debajo: ", " — soil below: ") + suelo + QStringLiteral(" (") +
                         QString::number(in.linea.n()) + tx(" puntos)", " points)"));
             d.puntos(in.linea);
@@ -546,7 +546,7 @@ private:
         for (std::size_t k = 0; k < m_e.suelos.size(); ++k) {
             const Suelo& s = m_e.suelos[k];
             const QString encima = k == 0 ? tx("terreno", "ground")
-                                          : QStringLiteral("Interface ") + Q(m_e.interfaces[k - 1].Nombre);
+                                          : tx("Interfaz ", "Interface ") + Q(m_e.interfaces[k - 1].Nombre);
             filas.push_back({QString::number(k + 1), Q(s.Nombre), encima, N2(s.PesoEspecifico), N2(s.Cohesion),
                              N2(s.AnguloFriccion)});
         }

@@ -7,17 +7,15 @@
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace talud::gui {
 
-Respuesta AvisosQt::mensaje(const QString& texto, const QString& titulo, Icono icono,
-                            Botones botones, bool conBeep) {
-    if (conBeep) {
-        QApplication::beep();
-    }
-    QMessageBox caja(m_padre);
-    // Messages carry names from studies, data files and settings: shown as typed, never as
-    // markup (no links, no pictures).
+namespace {
+
+// The text, title and icon of a message box. Messages carry names from studies, data files and
+// settings: shown as typed, never as markup (no links, no pictures).
+void Preparar(QMessageBox& caja, const QString& texto, const QString& titulo, Icono icono) {
     caja.setTextFormat(Qt::PlainText);
     caja.setText(texto);
     caja.setWindowTitle(titulo.isEmpty() ? QStringLiteral(" ") : titulo);
@@ -38,6 +36,17 @@ Respuesta AvisosQt::mensaje(const QString& texto, const QString& titulo, Icono i
         caja.setIcon(QMessageBox::Critical);
         break;
     }
+}
+
+}  // namespace
+
+Respuesta AvisosQt::mensaje(const QString& texto, const QString& titulo, Icono icono,
+                            Botones botones, bool conBeep) {
+    if (conBeep) {
+        QApplication::beep();
+    }
+    QMessageBox caja(m_padre);
+    Preparar(caja, texto, titulo, icono);
     switch (botones) {
     case Botones::Aceptar:
         caja.setStandardButtons(QMessageBox::Ok);
@@ -66,6 +75,24 @@ Respuesta AvisosQt::mensaje(const QString& texto, const QString& titulo, Icono i
     default:
         return Respuesta::Cancelar;
     }
+}
+
+int AvisosQt::eleccion(const QString& texto, const QString& titulo, Icono icono,
+                       const QStringList& opciones, const QString& cancelar) {
+    QMessageBox caja(m_padre);
+    Preparar(caja, texto, titulo, icono);
+    QList<QPushButton*> botones;
+    for (const QString& o : opciones) {
+        botones << caja.addButton(o, QMessageBox::AcceptRole);
+    }
+    QPushButton* cancelarBoton = caja.addButton(cancelar, QMessageBox::RejectRole);
+    caja.setEscapeButton(cancelarBoton);
+    if (!botones.isEmpty()) {
+        caja.setDefaultButton(botones.front());
+    }
+    caja.exec();
+    // Esc and the window's close button click the cancel button.
+    return static_cast<int>(botones.indexOf(qobject_cast<QPushButton*>(caja.clickedButton())));
 }
 
 bool AvisosQt::entrada(const QString& titulo, const QString& prompt, QString& valor) {

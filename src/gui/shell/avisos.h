@@ -22,6 +22,11 @@ public:
     // A message box; `beep` sounds first (the refusals of the commands).
     virtual Respuesta mensaje(const QString& texto, const QString& titulo, Icono icono,
                               Botones botones, bool beep) = 0;
+    // A question answered by one of the buttons named `opciones` (the first is the default) or
+    // by the cancel button `cancelar` (as Esc does): the index of the button chosen, -1 when
+    // cancelled.
+    virtual int eleccion(const QString& texto, const QString& titulo, Icono icono,
+                         const QStringList& opciones, const QString& cancelar) = 0;
     // An input box; false when it was cancelled.
     virtual bool entrada(const QString& titulo, const QString& prompt, QString& valor) = 0;
     // File dialogs: the chosen path, or empty when cancelled.
@@ -46,6 +51,8 @@ public:
     explicit AvisosQt(QWidget* padre) : m_padre(padre) {}
     Respuesta mensaje(const QString& texto, const QString& titulo, Icono icono, Botones botones,
                       bool beep) override;
+    int eleccion(const QString& texto, const QString& titulo, Icono icono,
+                 const QStringList& opciones, const QString& cancelar) override;
     bool entrada(const QString& titulo, const QString& prompt, QString& valor) override;
     QString archivoAbrir(const QString& titulo, const QString& directorio,
                          const QString& filtro) override;
