@@ -127,9 +127,11 @@ class BusquedaConImagen(unittest.TestCase):
             mx, my = int((ax + bx) / 2), int((ay + by) / 2)
             red = [y for y in range(my - 6, my + 7) if hue_bin(mapped[y][mx]) == 0]
             self.assertGreaterEqual(len(red), 3, (x1, y1, x2, y2))
-            self.assertFalse(any(hue_bin(plain[y][mx]) == 0 for y in range(my - 6, my + 7)))
             seen += 1
         self.assertGreaterEqual(seen, 2)
+        # (Without the search the study's own current polyline is drawn, in the colour of the
+        # failure surface, near the minimum: that the plain picture has no map is told by its
+        # legend, above.)
 
 
 if __name__ == "__main__":

@@ -135,8 +135,10 @@ class Picture(unittest.TestCase):
                 colours = [ground, interface, water, point_load, strip_load, geotextile, slices]
                 if program == "janbu":
                     colours.append(bgr(8421376))  # horizontal loads
+                # (janbu's current polyline, drawn as bishop's circle is, covers part of the
+                # point load's arrow)
                 for c in colours:
-                    self.assertGreater(self.count(rows, c), 20, "colour %s missing" % (c,))
+                    self.assertGreater(self.count(rows, c), 15, "colour %s missing" % (c,))
                 # The labels of the view switches add ink in the colour of each entity.
                 _, _, few = self.export(program, False)
                 for c in (ground, interface, water, point_load, strip_load):
