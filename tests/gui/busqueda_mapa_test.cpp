@@ -26,7 +26,7 @@
 #include "model/archivo.h"
 #include "shell/busqueda_dlg.h"
 #include "shell/ventana_principal.h"
-#include "textos_pintados.h"
+#include "registro_pintado.h"
 
 using namespace talud;
 using namespace talud::gui;
@@ -488,7 +488,7 @@ class BusquedaMapaTest : public QObject {
             QCOMPARE(metodoBusqueda, QString::fromUtf8(c.busqueda));
             Lienzo* l = w->lienzo();
             QVERIFY(!l->mapa().vacio());
-            TextosPintados pintados(l->size());
+            RegistroPintado pintados(l->size());
             l->render(&pintados);
             const QStringList& t = pintados.textos();
             const auto minimo = std::find_if(t.begin(), t.end(), [](const QString& x) {

@@ -17,7 +17,7 @@
 #include "modal_guion.h"
 #include "model/archivo.h"
 #include "shell/ventana_principal.h"
-#include "trazos_pintados.h"
+#include "registro_pintado.h"
 
 using namespace talud;
 using namespace talud::gui;
@@ -43,17 +43,17 @@ Ventana Crear(Programa prog, const QString& dirUsuario) {
 }
 
 // The polylines the drawing area paints now.
-std::vector<TrazosPintados::Trazo> Trazos(Lienzo* l) {
-    TrazosPintados t(l->size());
+std::vector<RegistroPintado::Trazo> Trazos(Lienzo* l) {
+    RegistroPintado t(l->size());
     l->render(&t);
     return t.trazos();
 }
 
 // The painted arcs of circles: polylines of many points, all at one distance (in metres, as the
 // axes need not have one scale) from `centro` when it is given.
-int Circulos(const std::vector<TrazosPintados::Trazo>& trazos, const Vista& v, const Punto* centro = nullptr) {
+int Circulos(const std::vector<RegistroPintado::Trazo>& trazos, const Vista& v, const Punto* centro = nullptr) {
     int n = 0;
-    for (const TrazosPintados::Trazo& t : trazos) {
+    for (const RegistroPintado::Trazo& t : trazos) {
         if (t.puntos.size() < 20) {
             continue;
         }
@@ -80,7 +80,7 @@ bool Pintada(Lienzo* l, const Polilinea& linea) {
     for (const Punto& p : linea.p) {
         esperada << l->vista().aPixel(p.X, p.Y);
     }
-    for (const TrazosPintados::Trazo& t : Trazos(l)) {
+    for (const RegistroPintado::Trazo& t : Trazos(l)) {
         if (t.puntos.size() != esperada.size()) {
             continue;
         }

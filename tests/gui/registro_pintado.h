@@ -1,29 +1,37 @@
-// A paint device that keeps the polylines painted on it with their pen colours, to read which
-// lines a widget draws (a failure circle, a polyline) without reading pixels.
+// A paint device that keeps the texts and the polylines painted on it (with their pen colours),
+// to read what a widget or a painter writes and draws (a legend, a label, a failure circle, a
+// polyline) without reading pixels.
 #pragma once
 
 #include <QColor>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPolygonF>
+#include <QStringList>
+#include <QTextItem>
 #include <QTransform>
 
 #include <vector>
 
 namespace talud::gui {
 
-class TrazosPintados : public QPaintDevice {
+class RegistroPintado : public QPaintDevice {
 public:
     struct Trazo {
         QPolygonF puntos;  // in the device's pixels
         QColor color;
     };
 
-    explicit TrazosPintados(QSize tamano) : m_tamano(tamano), m_motor(this) {}
-    ~TrazosPintados() override = default;
+    explicit RegistroPintado(QSize tamano) : m_tamano(tamano), m_motor(this) {}
+    ~RegistroPintado() override = default;
 
     [[nodiscard]] QPaintEngine* paintEngine() const override { return &m_motor; }
     [[nodiscard]] const std::vector<Trazo>& trazos() const { return m_trazos; }
+    [[nodiscard]] const QStringList& textos() const { return m_textos; }
+    void borrar() {
+        m_textos.clear();
+        m_trazos.clear();
+    }
 
 protected:
     [[nodiscard]] int metric(PaintDeviceMetric m) const override {
@@ -57,7 +65,7 @@ protected:
 private:
     class Motor : public QPaintEngine {
     public:
-        explicit Motor(TrazosPintados* d) : QPaintEngine(QPaintEngine::AllFeatures), m_d(d) {}
+        explicit Motor(RegistroPintado* d) : QPaintEngine(QPaintEngine::AllFeatures), m_d(d) {}
         bool begin(QPaintDevice*) override { return true; }
         bool end() override { return true; }
         void updateState(const QPaintEngineState& s) override {
@@ -70,7 +78,7 @@ private:
         }
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
         void drawPath(const QPainterPath&) override {}
-        void drawTextItem(const QPointF&, const QTextItem&) override {}
+        void drawTextItem(const QPointF&, const QTextItem& t) override { m_d->m_textos << t.text(); }
         void drawPolygon(const QPointF* p, int n, PolygonDrawMode modo) override {
             if (modo != QPaintEngine::PolylineMode) {
                 return;
@@ -84,7 +92,7 @@ private:
         [[nodiscard]] Type type() const override { return QPaintEngine::User; }
 
     private:
-        TrazosPintados* m_d;
+        RegistroPintado* m_d;
         QColor m_pluma;
         QTransform m_transformacion;
     };
@@ -92,6 +100,7 @@ private:
     QSize m_tamano;
     mutable Motor m_motor;
     std::vector<Trazo> m_trazos;
+    QStringList m_textos;
 };
 
 }  // namespace talud::gui
